@@ -1,0 +1,58 @@
+// AppState: the one process-wide record. Every subsystem reads and writes its fields directly.
+#pragma once
+
+#include <cstdint>
+
+#include "assets/bmp_texture.h"
+#include "platform/platform.h"
+#include "text/text.h"
+#include "world/world.h"
+
+struct AppState {
+    // Settings, changed only by the key commands (app/commands.cpp).
+    int32_t ZoomFactor = 3;         // 1..4; the window is 320z x 240z
+    int32_t SelectedTexture = 1;    // 0..4; walls and ceilings
+    int32_t ViewRadius = 12;        // 1..60; half-size of the drawn cube of cells
+    int32_t TurretFireEnabled = 0;  // 0 or 1
+
+    // Window, GL context and input (app/window.cpp and the platform back end).
+    void* InstanceHandle = nullptr;
+    void* WindowHandle = nullptr;
+    void* DeviceContext = nullptr;
+    void* RenderContext = nullptr;
+    PixelFormatRequest PixelFormat = {};
+    bool PixelFormatFilled = false;
+    uint8_t KeyState[256] = {};  // 1 after a key-down message for that virtual key, 0 after its key-up
+    uint8_t AppActive = 1;       // 0 while the window is minimised
+    int32_t MouseX = 0;          // cursor in client pixels, from the last mouse-move message
+    int32_t MouseY = 0;
+
+    // World (world/).
+    uint8_t* DungeonMap = nullptr;  // WORLD_CELLS bytes: 0 open, 1 rock
+    uint8_t* FlagMap = nullptr;     // WORLD_CELLS bytes: 0 nothing, 1 marker, 10 turret
+    Turret* Turrets = nullptr;      // MAX_TURRETS slots; slot 0 never holds a turret
+    Projectile* Projectiles = nullptr;  // MAX_PROJECTILES slots; slot 0 never holds a projectile
+    int32_t TurretEnd = 0;          // one past the last Turret slot of the last generation
+    uint32_t RandomState = 1;
+
+    // Viewer (world/player_motion.cpp).
+    CellCoord PlayerCell = {100, 100, 100};
+    Vec3 CellOffset = {0.0f, 0.0f, 0.0f};  // each component kept within 0 .. 1
+    float Yaw = 0.0f;                      // degrees
+    float Pitch = 0.0f;                    // degrees; 0 looks straight down, 90 level
+
+    // Frame (render/frame_pipeline.cpp). Each buffer holds IMAGE_BUFFER_BYTES; rows bottom-up.
+    uint8_t* FrameBuffer = nullptr;     // 320 x 240 R, G, B, A
+    uint8_t* ReadbackBuffer = nullptr;  // 320 x 240 R, G, B from glReadPixels
+    uint8_t* Backdrop = nullptr;        // same layout as FrameBuffer, built once
+    int32_t FrameCounter = 0;           // frames rendered; wraps after its largest value
+
+    // Text (text/).
+    char TextBuffer[TEXT_BUFFER_SIZE] = {};
+
+    // Pictures (assets/bmp_texture.cpp).
+    TextureSlot* TextureTable = nullptr;  // MAX_TEXTURE_SLOTS slots
+    uint32_t TextureNames[SCENE_TEXTURE_COUNT] = {};  // GL names of the current context; name k shows slot k
+};
+
+extern AppState App;

@@ -1,0 +1,26 @@
+// The BMP picture loader and the upload of the six pictures into the current GL context.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t MAX_TEXTURE_SLOTS = 100;
+constexpr int32_t SCENE_TEXTURE_COUNT = 6;
+
+struct TextureSlot {
+    uint8_t* Pixels;  // Width x Height pixels of R, G, B, bottom row first, rows without gaps
+    int32_t Width;
+    int32_t Height;
+    int32_t BytesPerPixel;  // 3 once loaded, 0 in a cleared slot
+};
+
+// Allocates the TextureTable with every slot cleared.
+bool CreateTextureTable();
+
+// Reads a 24-bit BMP file into the slot. False leaves the slot as it was.
+bool LoadBitmapTexture(const char* path, int32_t slot);
+
+// Loads the six scene pictures from bmp_cube into slots 0 to 5.
+void LoadSceneTextures();
+
+// Creates the six GL textures of the current context from slots 0 to 5. Returns 1.
+int UploadTextures();

@@ -1,0 +1,12 @@
+// OpenGL 1.1 and GLU for the portable core. Windows' GL headers need <windows.h> first, which only
+// the platform folder may include, so every core file takes its GL declarations from here.
+#pragma once
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+#include <GL/gl.h>
+#include <GL/glu.h>

@@ -1,0 +1,19 @@
+// The voxel scene pass: the faces of the cells around the viewer and the spinning cubes.
+#pragma once
+
+#include <cstdint>
+
+// Texture indices with a fixed use.
+constexpr int32_t TEXTURE_FLOOR = 2;
+constexpr int32_t TEXTURE_MARKER = 3;
+constexpr int32_t TEXTURE_TURRET = 5;
+
+// Applies the camera rotation to the identity model-view matrix and draws the cells around the viewer.
+void DrawScene();
+
+// The faces of cell (x, y, z) toward its solid neighbours. The matrix must be translated to the
+// cell; it is scaled by 0.5 and not restored. (x, y, z) must be an interior cell.
+void DrawCellFaces(int32_t x, int32_t y, int32_t z);
+
+// A cube in texture k at the current matrix, scaled by 0.2 and turned by FrameCounter degrees.
+void DrawSpinningCube(int32_t k);

@@ -1,0 +1,4 @@
+// PLACEHOLDER: replaced by the HUD lines.
+#include "text/hud.h"
+
+void DrawHud() {}

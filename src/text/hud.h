@@ -1,0 +1,4 @@
+// The status lines drawn over every frame.
+#pragma once
+
+void DrawHud();

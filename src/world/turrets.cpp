@@ -1,0 +1,5 @@
+// PLACEHOLDER: replaced by turret fire and projectiles.
+#include "world/turrets.h"
+
+void TurretFirePass() {}
+void ProjectilePass() {}

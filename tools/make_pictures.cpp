@@ -1,0 +1,2 @@
+// PLACEHOLDER: replaced by the picture tool.
+int main() { return 0; }
