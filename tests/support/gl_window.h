@@ -11,5 +11,5 @@ void ResetAppForTest();
 // False when no GL window could be opened (no display).
 bool EnsureTestWindow(int zoom = 1);
 
-// Renders one frame and reads the FrameBuffer pixel (x, y) into rgba[4].
+// Copies FrameBuffer pixel (x, y) into rgba[4].
 void FrameBufferPixel(int x, int y, unsigned char rgba[4]);
