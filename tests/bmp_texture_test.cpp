@@ -244,9 +244,13 @@ TEST_F(BmpLoader, AReadOnlyFileLoads) {
     ASSERT_EQ(chmod(Folder.Path.c_str(), 0755), 0);
     // Root may open any file for writing; the load then runs as an ordinary user.
     const bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(seteuid(65534), 0);
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
     const bool loaded = LoadBitmapTexture(path.c_str(), SLOT);
-    if (root) ASSERT_EQ(seteuid(0), 0);
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
     EXPECT_TRUE(loaded);
     ExpectPattern(4, 2, "read-only file");
 }

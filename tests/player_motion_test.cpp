@@ -66,7 +66,7 @@ TEST(PlayerMotion, CursorSetsTheAnglesWhileAnyButtonIsHeld) {
 }
 
 TEST(PlayerMotion, OnlyTheLeftButtonMovesTheViewer) {
-    for (int button : {VKEY_MBUTTON, VKEY_RBUTTON, 0}) {
+    for (int button : {int(VKEY_MBUTTON), int(VKEY_RBUTTON), 0}) {
         ResetAppForTest();
         App.MouseX = 100;
         App.MouseY = 500;
