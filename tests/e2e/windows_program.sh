@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# End to end: the Windows program under Wine opens its 960 x 720 window at (0, 0) showing the
+# Backdrop, F1 reopens it at 320 x 240, and Escape ends it with exit code 27.
+# Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$here/lib.sh"
+
+build=${ZUL_BUILD:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+run="$build/win/run"
+[ -f "$run/zul.exe" ] || e2e_fail "$run/zul.exe is missing; scripts/build makes it"
+e2e_require_tools wine wineserver wineboot xdotool import convert identify od
+
+# A prefix of the test's own, so that ending its wineserver ends nothing but what this test started.
+export WINEPREFIX="$build/wine-e2e"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
+
+work=$(mktemp -d)
+wine_pid=""
+cleanup() {
+    if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then kill "$wine_pid" 2>/dev/null || true; fi
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "windows_program: zul.exe under Wine on $DISPLAY"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    e2e_step "preparing the Wine prefix $WINEPREFIX"
+    timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
+    wineserver -w
+fi
+
+(cd "$run" && exec wine zul.exe) >"$work/wine.log" 2>&1 &
+wine_pid=$!
+
+id=$(wait_for_window ZUL 60)
+expect_window_geometry "$id" 0 0 960 720
+wait_for_backdrop "$work/zoom3.png" 3 20
+e2e_step "window 960x720 at (0, 0) shows the Backdrop at zoom 3"
+
+focus_window "$id"
+press_key F1
+id=$(wait_for_window ZUL 20 320 240)
+expect_window_geometry "$id" 0 0 320 240
+wait_for_backdrop "$work/zoom1.png" 1 20
+e2e_step "F1 reopened it at 320x240 at (0, 0), showing the Backdrop"
+
+focus_window "$id"
+press_key Escape
+deadline=$((SECONDS + 20))
+while kill -0 "$wine_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+kill -0 "$wine_pid" 2>/dev/null && e2e_fail "zul.exe was still running 20 s after Escape"
+code=0
+wait "$wine_pid" || code=$?
+wine_pid=""
+[ "$code" = 27 ] || e2e_fail "zul.exe ended with exit code $code after Escape, expected 27"
+e2e_step "Escape ended it with exit code 27"
+echo "windows_program: passed"
