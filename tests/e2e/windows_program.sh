@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the Windows program under Wine opens its 960 x 720 window at (0, 0) showing the
-# Backdrop, F1 reopens it at 320 x 240, and Escape ends it with exit code 27.
+# Backdrop, F1 reopens it at 320 x 240, and Escape ends it with exit code 27; a close request
+# from the window system (as a window manager's close button sends) ends it with 0.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,9 @@ source "$here/lib.sh"
 build=${ZUL_BUILD:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 run="$build/win/run"
+send_close="$build/tests/send_close"
 [ -f "$run/zul.exe" ] || e2e_fail "$run/zul.exe is missing; scripts/build makes it"
+[ -x "$send_close" ] || e2e_fail "$send_close is missing; scripts/build makes it"
 e2e_require_tools wine wineserver wineboot xdotool import convert identify od
 
 # A prefix of the test's own, so that ending its wineserver ends nothing but what this test started.
@@ -34,9 +37,22 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w
 fi
 
-(cd "$run" && exec wine zul.exe) >"$work/wine.log" 2>&1 &
-wine_pid=$!
+start_program() {
+    (cd "$run" && exec wine zul.exe) >>"$work/wine.log" 2>&1 &
+    wine_pid=$!
+}
 
+# expect_exit_code CODE WHAT: waits for zul.exe to end and checks its exit code.
+expect_exit_code() {
+    local deadline=$((SECONDS + 20)) code=0
+    while kill -0 "$wine_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    kill -0 "$wine_pid" 2>/dev/null && e2e_fail "zul.exe was still running 20 s after $2"
+    wait "$wine_pid" || code=$?
+    wine_pid=""
+    [ "$code" = "$1" ] || e2e_fail "zul.exe ended with exit code $code after $2, expected $1"
+}
+
+start_program
 id=$(wait_for_window ZUL 60)
 expect_window_geometry "$id" 0 0 960 720
 wait_for_backdrop "$work/zoom3.png" 3 20
@@ -51,12 +67,12 @@ e2e_step "F1 reopened it at 320x240 at (0, 0), showing the Backdrop"
 
 focus_window "$id"
 press_key Escape
-deadline=$((SECONDS + 20))
-while kill -0 "$wine_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
-kill -0 "$wine_pid" 2>/dev/null && e2e_fail "zul.exe was still running 20 s after Escape"
-code=0
-wait "$wine_pid" || code=$?
-wine_pid=""
-[ "$code" = 27 ] || e2e_fail "zul.exe ended with exit code $code after Escape, expected 27"
+expect_exit_code 27 Escape
 e2e_step "Escape ended it with exit code 27"
+
+start_program
+id=$(wait_for_window ZUL 60 960 720)
+"$send_close" "$id" || e2e_fail "could not ask the window to close"
+expect_exit_code 0 "the close request"
+e2e_step "a close request ended it with exit code 0"
 echo "windows_program: passed"
