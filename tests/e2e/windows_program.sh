@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End to end: the Windows program under Wine opens its 960 x 720 window at (0, 0) showing the
+# The Windows build under Wine: first the Win32 back end's own tests (zul_win32_tests.exe), then
+# end to end: the program opens its 960 x 720 window at (0, 0) showing the
 # Backdrop, F1 reopens it at 320 x 240, and Escape ends it with exit code 27; a close request
 # from the window system (as a window manager's close button sends) ends it with 0.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
@@ -12,8 +13,10 @@ build=${ZUL_BUILD:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 run="$build/win/run"
 send_close="$build/tests/send_close"
+unit_tests="$build/win/tests/zul_win32_tests.exe"
 [ -f "$run/zul.exe" ] || e2e_fail "$run/zul.exe is missing; scripts/build makes it"
 [ -x "$send_close" ] || e2e_fail "$send_close is missing; scripts/build makes it"
+[ -f "$unit_tests" ] || e2e_fail "$unit_tests is missing; scripts/build makes it"
 e2e_require_tools wine wineserver wineboot xdotool import convert identify od
 
 # A prefix of the test's own, so that ending its wineserver ends nothing but what this test started.
@@ -36,6 +39,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
     wineserver -w
 fi
+
+mkdir "$work/files" "$work/files/map"
+(cd "$work/files" && wine "$unit_tests") >"$work/unit.log" 2>&1 || {
+    cat "$work/unit.log" >&2
+    e2e_fail "the Win32 back end's tests failed under Wine"
+}
+e2e_step "the Win32 back end's tests pass under Wine ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/unit.log"))"
 
 start_program() {
     (cd "$run" && exec wine zul.exe) >>"$work/wine.log" 2>&1 &
