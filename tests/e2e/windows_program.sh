@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: first the Win32 back end's own tests (zul_win32_tests.exe), then
-# end to end: the program opens its 960 x 720 window at (0, 0) showing the
-# Backdrop, F1 reopens it at 320 x 240, and Escape ends it with exit code 27; a close request
-# from the window system (as a window manager's close button sends) ends it with 0.
+# The Windows build under Wine: the Win32 back end's own tests (zul_win32_tests.exe), then the
+# program end to end: its 960 x 720 window at (0, 0) shows the Backdrop, F1 reopens it at
+# 320 x 240, Escape ends it with exit code 27, and a close request from the window system (what
+# a window manager's close button sends) ends it with 0.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +27,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a brow
 work=$(mktemp -d)
 wine_pid=""
 cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -s "$work/wine.log" ]; then
+        echo "--- the end of Wine's output:" >&2
+        tail -n 20 "$work/wine.log" >&2
+    fi
     if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then kill "$wine_pid" 2>/dev/null || true; fi
     wineserver -k 2>/dev/null || true
     rm -rf "$work"
