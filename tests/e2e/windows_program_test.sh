@@ -71,6 +71,8 @@ start_program
 id=$(wait_for_window ZUL 60)
 expect_window_geometry "$id" 0 0 960 720
 wait_for_backdrop "$work/zoom3.png" 3 20
+"$build/tests/expected_backdrop" "$work/backdrop.ppm"
+expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"
 e2e_step "window 960x720 at (0, 0) shows the Backdrop at zoom 3"
 
 focus_window "$id"
