@@ -173,3 +173,16 @@ expect_backdrop_shows() {
     matching=$(matching_pixels "$small" "$3")
     [ "$matching" -gt 3840 ] || e2e_fail "only $matching of 76800 picture pixels show the Backdrop"
 }
+
+# show_background ID: from the start cell of world 0 the dungeon fills every view. Holding "["
+# brings ViewRadius down to 1 (it steps every 200 ms), and the right button turns the view to
+# Yaw 84, Pitch 74 (cursor (97, 313) at zoom 3), where no face is drawn: the Backdrop shows whole.
+show_background() {
+    focus_window "$1"
+    xdotool keydown bracketleft 2>/dev/null
+    sleep 3.5
+    xdotool keyup bracketleft 2>/dev/null
+    xdotool mousemove 97 313 mousedown 3 2>/dev/null
+    sleep 0.5
+    xdotool mouseup 3 2>/dev/null
+}

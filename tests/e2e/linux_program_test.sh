@@ -42,6 +42,7 @@ echo "linux_program: zul on $DISPLAY"
 start_program
 id=$(wait_for_window ZUL 20)
 expect_window_geometry "$id" 0 0 960 720
+show_background "$id"
 wait_for_backdrop "$work/zoom3.png" 3 20
 expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"
 e2e_step "window 960x720 at (0, 0) shows the Backdrop at zoom 3"

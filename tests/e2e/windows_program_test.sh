@@ -70,6 +70,7 @@ expect_exit_code() {
 start_program
 id=$(wait_for_window ZUL 60)
 expect_window_geometry "$id" 0 0 960 720
+show_background "$id"
 wait_for_backdrop "$work/zoom3.png" 3 20
 "$build/tests/expected_backdrop" "$work/backdrop.ppm"
 expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The dungeon on screen, in the Linux program and in the Windows program under Wine: at start the
+# view fills with the ceiling in the default wall picture; a held right button turns the view
+# down to floors in the paving picture and walls; the left button flies and the picture moves on.
+# Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$here/lib.sh"
+
+build=${ZUL_BUILD:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+colours="$build/tests/picture_colours"
+[ -x "$colours" ] || e2e_fail "$colours is missing; scripts/build makes it"
+e2e_require_tools xdotool import convert compare identify od
+
+export WINEPREFIX="$build/wine-e2e"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+program_pid=""
+wine_used=0
+cleanup() {
+    xdotool mouseup 1 2>/dev/null || true
+    xdotool mouseup 3 2>/dev/null || true
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
+    [ "$wine_used" = 1 ] && { wineserver -k 2>/dev/null || true; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# picture NAME: the 320 x 240 picture of a zoom-3 screenshot as work/NAME.ppm.
+picture() {
+    screenshot "$work/$1.png"
+    convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
+}
+
+# share NAME PICTURE: how many of the picture's 76,800 pixels show colours of bmp_cube/PICTURE.
+share() { "$colours" "$work/$1.ppm" "$run/bmp_cube/$2"; }
+
+# expect_share NAME PICTURE AT_LEAST WHAT
+expect_share() {
+    local got
+    got=$(share "$1" "$2")
+    [ "$got" -ge "$3" ] || e2e_fail "$4: only $got of 76800 pixels show $2 (at least $3 expected)"
+}
+
+# hold BUTTON X Y SECONDS NAME: holds a mouse button with the cursor at (X, Y), takes the picture
+# while it is held, then lets go.
+hold() {
+    xdotool mousemove "$2" "$3" mousedown "$1" 2>/dev/null
+    sleep "$4"
+    picture "$5"
+    xdotool mouseup "$1" 2>/dev/null
+}
+
+check_program() {
+    local what=$1 id deadline matching
+    id=$(wait_for_window ZUL 60 960 720)
+    focus_window "$id"
+    # Yaw and Pitch start at 0: the view looks straight at the start cell's ceiling, which fills it.
+    deadline=$((SECONDS + 20))
+    while :; do
+        picture start
+        [ "$(share start brickold2.bmp)" -ge 61440 ] && break
+        [ "$SECONDS" -lt "$deadline" ] || expect_share start brickold2.bmp 61440 "$what at start"
+        sleep 0.5
+    done
+    e2e_step "$what: the start view shows the ceiling in brickold2.bmp"
+
+    # Cursor (600, 560) at zoom 3: Yaw 420, Pitch 156, looking down across the floor.
+    hold 3 600 560 0.8 down
+    expect_share down PAVENT.bmp 7680 "$what looking down"
+    expect_share down brickold2.bmp 7680 "$what looking down"
+    e2e_step "$what: the right button turned the view to floors in PAVENT.bmp and walls in brickold2.bmp"
+
+    # The right button steers without moving; the left one flies along the same view.
+    hold 3 480 360 0.8 level
+    hold 1 480 360 1.5 flown
+    matching=$(matching_pixels "$work/level.ppm" "$work/flown.ppm")
+    [ "$matching" -lt 61440 ] || e2e_fail "$what: flying left $matching of 76800 pixels unchanged"
+    expect_share flown brickold2.bmp 7680 "$what after flying"
+    e2e_step "$what: the left button flew on ($matching of 76800 pixels unchanged)"
+
+    focus_window "$id"
+    press_key Escape
+    local deadline=$((SECONDS + 20))
+    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+}
+
+echo "scene: the dungeon on $DISPLAY"
+run="$build/run"
+(cd "$run" && exec ./zul) >>"$work/zul.log" 2>&1 &
+program_pid=$!
+check_program zul
+
+run="$build/win/run"
+if [ -f "$run/zul.exe" ] && command -v wine >/dev/null 2>&1; then
+    wine_used=1
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
+        wineserver -w
+    fi
+    (cd "$run" && exec wine zul.exe) >>"$work/wine.log" 2>&1 &
+    program_pid=$!
+    check_program zul.exe
+else
+    e2e_fail "$run/zul.exe or wine is missing; scripts/build and scripts/install-deps provide them"
+fi
+echo "scene: passed"
