@@ -46,8 +46,8 @@ static int32_t GlyphWidth(const char* glyph) { return glyph[0] - '0'; }
 void DrawGlyphs(const GlyphLayout& layout, const char* text, int32_t x, int32_t y, int32_t red, int32_t green,
                 int32_t blue) {
     if (!text) return;
-    const char* space = layout.Font[' '];
-    const int32_t missingAdvance = layout.Proportional ? GlyphWidth(space) + 1 : LARGE_ADVANCE;
+    const char* space = FindGlyph(layout.Font, ' ');
+    const int32_t missingAdvance = layout.Proportional && space ? GlyphWidth(space) + 1 : LARGE_ADVANCE;
     int32_t pen = x;
     for (const char* next = text; *next; next++) {
         const char* glyph = FindGlyph(layout.Font, *next);
