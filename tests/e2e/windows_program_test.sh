@@ -73,14 +73,17 @@ expect_window_geometry "$id" 0 0 960 720
 show_background "$id"
 wait_for_backdrop "$work/zoom3.png" 3 20
 "$build/tests/expected_backdrop" "$work/backdrop.ppm"
+"$build/tests/expected_hud" "$work/hud.ppm"
 expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"
-e2e_step "window 960x720 at (0, 0) shows the Backdrop at zoom 3"
+expect_hud_shows "$work/zoom3.png" 3 "$work/hud.ppm"
+e2e_step "window 960x720 at (0, 0) shows the Backdrop and the status lines at zoom 3"
 
 focus_window "$id"
 press_key F1
 id=$(wait_for_window ZUL 20 320 240)
 expect_window_geometry "$id" 0 0 320 240
 wait_for_backdrop "$work/zoom1.png" 1 20
+expect_hud_shows "$work/zoom1.png" 1 "$work/hud.ppm"
 e2e_step "F1 reopened it at 320x240 at (0, 0), showing the Backdrop"
 
 focus_window "$id"
