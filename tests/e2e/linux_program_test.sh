@@ -38,7 +38,7 @@ expect_exit_code() {
 
 echo "linux_program: zul on $DISPLAY"
 "$build/tests/expected_backdrop" "$work/backdrop.ppm"
-"$build/tests/expected_hud" "$work/hud.ppm"
+"$build/tests/expected_hud" "$work/hud.ppm" 1  # show_background narrows the view to 1
 
 start_program
 id=$(wait_for_window ZUL 20)

@@ -73,7 +73,7 @@ expect_window_geometry "$id" 0 0 960 720
 show_background "$id"
 wait_for_backdrop "$work/zoom3.png" 3 20
 "$build/tests/expected_backdrop" "$work/backdrop.ppm"
-"$build/tests/expected_hud" "$work/hud.ppm"
+"$build/tests/expected_hud" "$work/hud.ppm" 1  # show_background narrows the view to 1
 expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"
 expect_hud_shows "$work/zoom3.png" 3 "$work/hud.ppm"
 e2e_step "window 960x720 at (0, 0) shows the Backdrop and the status lines at zoom 3"

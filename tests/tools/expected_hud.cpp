@@ -1,7 +1,8 @@
 // Writes the start-up picture of the status lines as a 320 x 240 PPM, top row first as screenshots
 // are: the HUD drawn in white over the Backdrop, for the end-to-end tests to compare against.
-// Usage: expected_hud <out.ppm>
+// Usage: expected_hud <out.ppm> [view radius]
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app_state.h"
 #include "render/frame_pipeline.h"
@@ -10,13 +11,14 @@
 #include "world/generator.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: expected_hud <out.ppm>\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: expected_hud <out.ppm> [view radius]\n");
         return 2;
     }
     ResetAppForTest();
     RegenerateWorld(0);
     BuildBackdrop();
+    if (argc == 3) App.ViewRadius = atoi(argv[2]);
     for (int i = 0; i < FRAME_PIXELS * 4; i++) App.FrameBuffer[i] = App.Backdrop[i];
     DrawHud();
     FILE* out = fopen(argv[1], "wb");
