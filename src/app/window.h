@@ -14,6 +14,8 @@ enum WindowMessageCode : uint32_t {
     MSG_KEYDOWN = 0x0100,
     MSG_KEYUP = 0x0101,
     MSG_CHAR = 0x0102,
+    MSG_SYSKEYDOWN = 0x0104,  // keys with Alt held, and F10: left to the default handling
+    MSG_SYSKEYUP = 0x0105,
     MSG_SYSCOMMAND = 0x0112,
     MSG_MOUSEMOVE = 0x0200,
     MSG_LBUTTONDOWN = 0x0201,

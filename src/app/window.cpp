@@ -1,0 +1,95 @@
+// Opening and closing the render window with its GL state, and the window procedure that turns
+// window messages into AppState input. The window-system calls themselves live in the back end.
+#include "app/window.h"
+
+#include "app/app_state.h"
+#include "assets/bmp_texture.h"
+#include "platform/gl_api.h"
+
+// A blue of exactly 229/255 reads back as 229 on every driver; 0.9 is stored as 230 by some (Mesa).
+constexpr float CLEAR_BLUE = 229.0f / 255.0f;
+
+void FillPixelFormatRequest(int32_t colourBits) {
+    if (App.PixelFormatFilled) return;
+    PixelFormatRequest& request = App.PixelFormat;
+    request = PixelFormatRequest{};
+    request.nSize = sizeof(PixelFormatRequest);
+    request.nVersion = 1;
+    request.dwFlags = PIXEL_DRAW_TO_WINDOW | PIXEL_SUPPORT_OPENGL | PIXEL_DOUBLEBUFFER;
+    request.iPixelType = 0;  // RGBA
+    request.cColorBits = static_cast<uint8_t>(colourBits);
+    request.cDepthBits = 16;
+    request.iLayerType = 0;  // main plane
+    App.PixelFormatFilled = true;
+}
+
+bool OpenRenderWindow(const char* title, int32_t width, int32_t height, int32_t colourBits) {
+    FillPixelFormatRequest(colourBits);
+    if (!PlatformOpenWindow(title, width, height)) return false;
+    SetupProjection(width, height);
+    if (!InitGLState()) {
+        CloseRenderWindow();
+        return false;
+    }
+    return true;
+}
+
+void CloseRenderWindow() { PlatformCloseWindow(); }
+
+void SetupProjection(int32_t width, int32_t height) {
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool InitGLState() {
+    if (!UploadTextures()) return false;
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(1.0f, 0.0f, CLEAR_BLUE, 0.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return true;
+}
+
+bool WindowProc(const PlatformMessage& message) {
+    switch (message.Message) {
+    case MSG_ACTIVATE:
+        // Only the minimised flag counts: a window that merely loses the focus keeps rendering.
+        App.AppActive = ((message.WParam >> 16) & 0xFFFF) == 0 ? 1 : 0;
+        return true;
+    case MSG_SIZE:
+        return true;
+    case MSG_CLOSE:
+        PlatformPostQuitMessage(0);
+        return true;
+    case MSG_KEYDOWN:
+    case MSG_KEYUP:
+        if (message.WParam < sizeof App.KeyState) App.KeyState[message.WParam] = message.Message == MSG_KEYDOWN ? 1 : 0;
+        return true;
+    case MSG_SYSCOMMAND:
+        // Keeps the screen saver and the monitor power-down away while the window is open.
+        return message.WParam == SYSCMD_SCREENSAVE || message.WParam == SYSCMD_MONITORPOWER;
+    case MSG_MOUSEMOVE:
+        App.MouseX = static_cast<int32_t>(static_cast<uintptr_t>(message.LParam) & 0xFFFF);
+        App.MouseY = static_cast<int32_t>((static_cast<uintptr_t>(message.LParam) >> 16) & 0xFFFF);
+        return true;
+    case MSG_LBUTTONDOWN:
+    case MSG_LBUTTONUP:
+    case MSG_MBUTTONDOWN:
+    case MSG_MBUTTONUP:
+    case MSG_RBUTTONDOWN:
+    case MSG_RBUTTONUP:
+        return true;  // the buttons are read from the live state when steering
+    default:
+        return false;
+    }
+}

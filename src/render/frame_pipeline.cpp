@@ -1,0 +1,114 @@
+// One frame: the GL scene is drawn into a 320 x 240 viewport, read back every frame (deliberately:
+// the look comes from keying that picture over a software frame), composited over the Backdrop,
+// overlaid with the HUD and then drawn into the window enlarged by the pixel zoom.
+#include "render/frame_pipeline.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/gl_api.h"
+#include "render/scene_pass.h"
+#include "text/hud.h"
+#include "world/player_motion.h"
+#include "world/random.h"
+#include "world/turrets.h"
+
+constexpr int32_t FRAME_ROW_BYTES = FRAME_WIDTH * 4;
+constexpr int32_t BAND_TOP_ROW = 238;     // blue band rows 228..238, under the top border
+constexpr int32_t BAND_BOTTOM_ROW = 228;
+constexpr int32_t BAND_LINE_ROW = 227;    // green line under the band
+
+bool CreateImageBuffers() {
+    // Zeroed, so a frame presented before the first render is fully transparent.
+    App.FrameBuffer = static_cast<uint8_t*>(calloc(IMAGE_BUFFER_BYTES, 1));
+    App.ReadbackBuffer = static_cast<uint8_t*>(malloc(IMAGE_BUFFER_BYTES));
+    App.Backdrop = static_cast<uint8_t*>(malloc(IMAGE_BUFFER_BYTES));
+    return App.FrameBuffer && App.ReadbackBuffer && App.Backdrop;
+}
+
+static uint8_t* BackdropPixel(int32_t x, int32_t y) { return App.Backdrop + y * FRAME_ROW_BYTES + x * 4; }
+
+static void SetBackdropPixel(int32_t x, int32_t y, uint8_t red, uint8_t green, uint8_t blue) {
+    uint8_t* pixel = BackdropPixel(x, y);
+    pixel[0] = red;
+    pixel[1] = green;
+    pixel[2] = blue;
+}
+
+static void GreenBackdropRow(int32_t y) {
+    for (int32_t x = 0; x < FRAME_WIDTH; x++) BackdropPixel(x, y)[1] = 255;
+}
+
+static void GreenBackdropColumn(int32_t x) {
+    for (int32_t y = 0; y < FRAME_HEIGHT; y++) BackdropPixel(x, y)[1] = 255;
+}
+
+void BuildBackdrop() {
+    // The noise covers the whole allocation, one draw per pixel, though only 320 x 240 is shown:
+    // that fixes the random sequence the turret fire continues with.
+    for (int32_t i = 0; i < IMAGE_BUFFER_PIXELS; i++) {
+        uint8_t* pixel = App.Backdrop + i * 4;
+        pixel[0] = 0;
+        pixel[1] = static_cast<uint8_t>(RandomNext() % 256);
+        pixel[2] = 0;
+        pixel[3] = 255;
+    }
+    GreenBackdropRow(0);
+    for (int32_t y = BAND_TOP_ROW; y >= BAND_BOTTOM_ROW; y--) {
+        for (int32_t x = 1; x < FRAME_WIDTH - 1; x++) SetBackdropPixel(x, y, 0, 0, 255);
+    }
+    GreenBackdropRow(BAND_LINE_ROW);
+    GreenBackdropRow(FRAME_HEIGHT - 1);
+    GreenBackdropColumn(0);
+    GreenBackdropColumn(FRAME_WIDTH - 1);
+}
+
+void ComposeKeyedPicture() {
+    const uint8_t* source = App.ReadbackBuffer;
+    uint8_t* target = App.FrameBuffer;
+    for (int32_t i = 0; i < FRAME_PIXELS; i++, source += 3, target += 4) {
+        if (source[0] == CHROMA_KEY_RED && source[1] == CHROMA_KEY_GREEN && source[2] == CHROMA_KEY_BLUE) continue;
+        target[0] = source[0];
+        target[1] = source[1];
+        target[2] = source[2];
+        target[3] = 255;
+    }
+}
+
+static void SetPixelZoom() {
+    if (App.ZoomFactor < 1 || App.ZoomFactor > 4) return;
+    const float zoom = static_cast<float>(App.ZoomFactor);
+    glPixelZoom(zoom, zoom);
+}
+
+int RenderFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Counted in unsigned arithmetic so that passing the largest value wraps instead of overflowing.
+    App.FrameCounter = static_cast<int32_t>(static_cast<uint32_t>(App.FrameCounter) + 1u);
+    glLoadIdentity();
+    glViewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
+    memcpy(App.FrameBuffer, App.Backdrop, FRAME_PIXELS * 4);
+    MouseLook();
+    DrawScene();
+    if (App.TurretFireEnabled) TurretFirePass();
+    ProjectilePass();
+    ForwardFlight();
+    RecentreOffset();
+    glLoadIdentity();
+    glReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, App.ReadbackBuffer);
+    glDisable(GL_TEXTURE_2D);
+    SetPixelZoom();
+    ComposeKeyedPicture();
+    DrawHud();
+    glEnable(GL_TEXTURE_2D);
+    return 1;
+}
+
+void PresentFrame() {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDrawPixels(FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, App.FrameBuffer);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+}
