@@ -64,15 +64,31 @@ void BuildBackdrop() {
     GreenBackdropColumn(FRAME_WIDTH - 1);
 }
 
+// The key as one little-endian word of a read-back pixel's three bytes.
+constexpr uint32_t CHROMA_KEY_WORD = CHROMA_KEY_RED | (CHROMA_KEY_GREEN << 8) | (CHROMA_KEY_BLUE << 16);
+
+// A frame pixel becomes the read-back pixel, made opaque, unless that one is the key.
+static uint32_t KeyedPixel(uint32_t frame, uint32_t readback) {
+    const uint32_t keep = 0u - static_cast<uint32_t>(readback == CHROMA_KEY_WORD);
+    return (frame & keep) | ((readback | 0xFF000000u) & ~keep);
+}
+
 void ComposeKeyedPicture() {
+    // Four pixels at a time: three words of read-back bytes hold four three-byte pixels.
+    // The select is branchless, since scene and background alternate along every row.
     const uint8_t* source = App.ReadbackBuffer;
     uint8_t* target = App.FrameBuffer;
-    for (int32_t i = 0; i < FRAME_PIXELS; i++, source += 3, target += 4) {
-        if (source[0] == CHROMA_KEY_RED && source[1] == CHROMA_KEY_GREEN && source[2] == CHROMA_KEY_BLUE) continue;
-        target[0] = source[0];
-        target[1] = source[1];
-        target[2] = source[2];
-        target[3] = 255;
+    static_assert(FRAME_PIXELS % 4 == 0, "whole groups of four");
+    for (int32_t i = 0; i < FRAME_PIXELS; i += 4, source += 12, target += 16) {
+        uint32_t word[3];
+        uint32_t frame[4];
+        memcpy(word, source, sizeof word);
+        memcpy(frame, target, sizeof frame);
+        frame[0] = KeyedPixel(frame[0], word[0] & 0xFFFFFFu);
+        frame[1] = KeyedPixel(frame[1], (word[0] >> 24) | ((word[1] & 0xFFFFu) << 8));
+        frame[2] = KeyedPixel(frame[2], (word[1] >> 16) | ((word[2] & 0xFFu) << 16));
+        frame[3] = KeyedPixel(frame[3], word[2] >> 8);
+        memcpy(target, frame, sizeof frame);
     }
 }
 

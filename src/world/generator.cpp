@@ -20,9 +20,16 @@ void CarveBox(int32_t x0, int32_t y0, int32_t z0, int32_t lengthX, int32_t lengt
     const int32_t yBegin = std::max(y0, 1), yEnd = std::min(y0 + lengthY, WORLD_SIZE - 1);
     const int32_t zBegin = std::max(z0, 1), zEnd = std::min(z0 + lengthZ, WORLD_HEIGHT - 1);
     if (xBegin >= xEnd) return;
+    const size_t width = static_cast<size_t>(xEnd - xBegin);
     for (int32_t z = zBegin; z < zEnd; z++) {
         for (int32_t y = yBegin; y < yEnd; y++) {
-            memset(App.DungeonMap + CellIndex(xBegin, y, z), CELL_OPEN, static_cast<size_t>(xEnd - xBegin));
+            uint8_t* row = App.DungeonMap + CellIndex(xBegin, y, z);
+            // Shafts and corridors along y are one cell wide: a store is far cheaper than a memset call.
+            if (width == 1) {
+                *row = CELL_OPEN;
+            } else {
+                memset(row, CELL_OPEN, width);
+            }
         }
     }
 }
