@@ -58,7 +58,7 @@ void BM_TurretFirePass(benchmark::State& state) {
     }
     state.counters["shots_per_pass"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_TurretFirePass);
+BENCHMARK(BM_TurretFirePass)->Unit(benchmark::kMicrosecond);
 
 // Includes the GL work: the pass is followed by glFinish, so the drawing is timed too.
 void BM_ProjectilePass(benchmark::State& state) {

@@ -199,9 +199,10 @@ TEST_F(MapFileTest, LoadRestoresEveryCellButTheLastAndNothingElse) {
     EXPECT_TRUE(ScreenShowsMessage("Loading variables"));
 }
 
+// Longer than a map, too: what follows the grids is not read.
 TEST_F(MapFileTest, LoadReadsAReadOnlyFileInFileOrder) {
     WorkingFolder folder(true);
-    const Bytes file = PatternBytes(MAP_FILE_BYTES, 4);
+    const Bytes file = PatternBytes(MAP_FILE_BYTES + 100, 4);
     WriteWholeFile(folder.MapFile(), file);
     fs::permissions(folder.MapFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     LoadMap(0);
@@ -211,6 +212,7 @@ TEST_F(MapFileTest, LoadReadsAReadOnlyFileInFileOrder) {
     EXPECT_EQ(FirstDifference(App.DungeonMap, file.data(), MAP_GRID_BYTES), -1);
     EXPECT_EQ(FirstDifference(App.FlagMap, file.data() + MAP_GRID_BYTES, MAP_GRID_BYTES), -1);
     EXPECT_EQ(ReadWholeFile(folder.MapFile()), file);
+    EXPECT_EQ(Scripted.Sleeps, FullTransferSleeps());
 }
 
 TEST_F(MapFileTest, SaveKeepsTheTailOfALongerFile) {
