@@ -184,6 +184,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height) {
     SDL_ShowWindow(window);
     SDL_SetWindowPosition(window, 0, 0);
     SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);  // without a window manager nobody else gives it the keyboard
     return true;
 }
 

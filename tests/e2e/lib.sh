@@ -1,0 +1,175 @@
+# Shared helpers of the end-to-end tests: finding the program's window, real key presses through
+# the X server, screenshots, and checks of the zoomed Backdrop on screen. Sourced by the tests,
+# which run under Xvfb without a window manager and end what they started in their own traps.
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+e2e_step() { echo "  $*"; }
+
+e2e_require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is not installed (scripts/install-deps installs it)"
+    done
+    [ -n "${DISPLAY:-}" ] || e2e_fail "DISPLAY is not set; the end-to-end tests need an X server (Xvfb)"
+}
+
+# window_geometry ID: prints "X Y WIDTH HEIGHT" of the window on the screen.
+window_geometry() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9-]+$')"
+    echo "${X:-?} ${Y:-?} ${WIDTH:-?} ${HEIGHT:-?}"
+}
+
+# wait_for_window NAME TIMEOUT [WIDTH HEIGHT]: prints the id of a visible window named exactly
+# NAME (and of that size, if given) as soon as one shows up; fails after TIMEOUT seconds.
+wait_for_window() {
+    local name=$1 timeout=$2 width=${3:-} height=${4:-}
+    local deadline=$((SECONDS + timeout)) id geometry
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null); do
+            geometry=$(window_geometry "$id")
+            if [ -z "$width" ] || [ "${geometry#* * }" = "$width $height" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    e2e_fail "no visible window named \"$name\"${width:+ of size ${width}x${height}} appeared within ${timeout} s"
+}
+
+# expect_window_geometry ID X Y WIDTH HEIGHT
+expect_window_geometry() {
+    local geometry
+    geometry=$(window_geometry "$1")
+    [ "$geometry" = "$2 $3 $4 $5" ] ||
+        e2e_fail "window is at/size \"$geometry\" (x y width height), expected \"$2 $3 $4 $5\""
+}
+
+# focus_window ID: without a window manager nobody hands out the keyboard, so the pointer is put
+# inside the window (pointer-root focus) and the window is given the input focus as well.
+focus_window() {
+    local x y width height
+    read -r x y width height <<<"$(window_geometry "$1")"
+    xdotool mousemove $((x + width / 2)) $((y + height / 2)) 2>/dev/null
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+}
+
+# press_key KEY: a real press through the X server's test extension, held long enough for the
+# program's loop to see the key down before it comes up again.
+press_key() {
+    xdotool keydown "$1" 2>/dev/null
+    sleep 0.3
+    xdotool keyup "$1" 2>/dev/null
+}
+
+# screenshot FILE: the whole screen into FILE (PNG), with FILE.rgb (raw 8-bit R, G, B) and
+# FILE.width beside it for pixel_at.
+screenshot() {
+    import -window root "$1" || e2e_fail "could not take a screenshot"
+    convert "$1" -depth 8 "rgb:$1.rgb" || e2e_fail "could not convert the screenshot $1"
+    identify -format '%w' "$1" >"$1.width"
+}
+
+# pixel_at FILE X Y: prints "r,g,b" of screen pixel (X, Y), y counted downward from the top.
+pixel_at() {
+    local width
+    width=$(cat "$1.width")
+    od -An -tu1 -j $(((($3 * width) + $2) * 3)) -N3 "$1.rgb" | awk '{ printf "%s,%s,%s\n", $1, $2, $3 }'
+}
+
+# picture_pixel FILE ZOOM PX PY: "r,g,b" of pixel (PX, PY) of the 320 x 240 picture shown at
+# (0, 0) with this zoom, PY counted upward from the bottom row 0; sampled at the block's centre.
+picture_pixel() {
+    local zoom=$2
+    pixel_at "$1" $(($3 * zoom + zoom / 2)) $(((239 - $4) * zoom + zoom / 2))
+}
+
+# expect_picture_pixel FILE ZOOM PX PY R,G,B WHAT
+expect_picture_pixel() {
+    local got
+    got=$(picture_pixel "$1" "$2" "$3" "$4")
+    [ "$got" = "$5" ] || e2e_fail "$6: picture pixel ($3, $4) is ($got), expected ($5)"
+}
+
+# expect_pixel_zoom FILE ZOOM: the picture fills 320*ZOOM x 240*ZOOM at (0, 0) in blocks of
+# ZOOM x ZOOM identical pixels, i.e. it is enlarged without filtering.
+expect_pixel_zoom() {
+    local width=$((320 * $2)) height=$((240 * $2)) differing
+    differing=$(convert "$1" -crop "${width}x${height}+0+0" +repage \( +clone -sample 320x240 -sample "${width}x${height}!" \) \
+        -metric AE -compare -format '%[distortion]' info: 2>/dev/null)
+    [ "$differing" = "0" ] ||
+        e2e_fail "the picture is not a ${2}x pixel zoom: ${differing:-?} screen pixels differ from their block"
+}
+
+# expect_backdrop_frame FILE ZOOM: the Backdrop's fixed parts are on screen: the pure-green border
+# and line on row 227, the pure-blue band on rows 228..238 and green-only noise beside the border.
+# Samples stay clear of the status lines (columns 6..293 of the band), and only pixels next to the
+# border are taken from the noise, since the scene is drawn over the middle.
+expect_backdrop_frame() {
+    local file=$1 zoom=$2 green="0,255,0" blue="0,0,255" x y pixel
+    for y in 0 1 60 119 120 200 227 228 233 238 239; do
+        expect_picture_pixel "$file" "$zoom" 0 "$y" "$green" "left border"
+        expect_picture_pixel "$file" "$zoom" 319 "$y" "$green" "right border"
+    done
+    for x in 0 1 2 100 160 250 317 318 319; do
+        expect_picture_pixel "$file" "$zoom" "$x" 0 "$green" "bottom border"
+        expect_picture_pixel "$file" "$zoom" "$x" 239 "$green" "top border"
+    done
+    for x in 0 1 5 294 300 318 319; do
+        expect_picture_pixel "$file" "$zoom" "$x" 227 "$green" "line under the band"
+    done
+    for y in 228 231 235 238; do
+        for x in 1 2 5 294 300 317 318; do
+            expect_picture_pixel "$file" "$zoom" "$x" "$y" "$blue" "blue band"
+        done
+    done
+    local greens=""
+    for y in 1 2 3 4 5 6 7 8; do
+        for x in 1 318; do
+            pixel=$(picture_pixel "$file" "$zoom" "$x" "$y")
+            case "$pixel" in
+            0,*,0) greens="$greens ${pixel#0,}" ;;
+            *) e2e_fail "noise: picture pixel ($x, $y) is ($pixel), expected red and blue 0" ;;
+            esac
+        done
+    done
+    [ "$(tr ' ' '\n' <<<"$greens" | sort -u | grep -c .)" -ge 4 ] ||
+        e2e_fail "noise: the pixels beside the border are not noise (greens:$greens)"
+}
+
+# wait_for_backdrop FILE ZOOM TIMEOUT: screenshots until the Backdrop checks pass (the window can
+# show up before its first frame is presented), then checks once more so a failure says why.
+wait_for_backdrop() {
+    local deadline=$((SECONDS + $3))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        screenshot "$1"
+        (expect_pixel_zoom "$1" "$2" && expect_backdrop_frame "$1" "$2") 2>/dev/null && return 0
+        sleep 0.5
+    done
+    screenshot "$1"
+    expect_pixel_zoom "$1" "$2"
+    expect_backdrop_frame "$1" "$2"
+}
+
+# matching_pixels A B: how many pixels of two pictures of the same size are exactly equal.
+matching_pixels() {
+    local total differing
+    total=$(convert "$1" -format "%[fx:w*h]" info:)
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    echo $((total - ${differing%% *}))
+}
+
+# expect_backdrop_shows SHOT ZOOM EXPECTED_PPM: wherever the scene leaves the background the
+# Backdrop shows exactly, noise included. Random green matches by chance in well under 1 % of
+# the pixels, so at least 5 % exact matches means it is the very Backdrop that the program built.
+expect_backdrop_shows() {
+    local small=$1.small.ppm matching
+    convert "$1" -crop "$((320 * $2))x$((240 * $2))+0+0" +repage -sample 320x240 "$small"
+    matching=$(matching_pixels "$small" "$3")
+    [ "$matching" -gt 3840 ] || e2e_fail "only $matching of 76800 picture pixels show the Backdrop"
+}
