@@ -83,7 +83,7 @@ differing() {
     compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
-echo "map_files: the Linux program on $DISPLAY"
+echo "map_files_test: the Linux program on $DISPLAY"
 linux_run="$build/run"
 [ -x "$linux_run/zul" ] || e2e_fail "$linux_run/zul is missing; scripts/build makes it"
 folder=$(fresh_folder linux "$linux_run")
@@ -115,7 +115,7 @@ stop_program
 e2e_step "key 2 then Ctrl+L in a fresh start showed the saved world"
 
 if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
-    echo "map_files: the Windows program under Wine on $DISPLAY"
+    echo "map_files_test: the Windows program under Wine on $DISPLAY"
     e2e_require_tools wine wineserver wineboot
     win_run="$build/win/run"
     [ -f "$win_run/zul.exe" ] || e2e_fail "$win_run/zul.exe is missing; scripts/build makes it"
@@ -135,4 +135,4 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     save_and_check "$folder" 3 "Wine"
     stop_program
 fi
-echo "map_files: passed"
+echo "map_files_test: passed"
