@@ -3,5 +3,20 @@
 
 #include <cstdint>
 
+#include "world/world.h"
+
+// A map file is the first MAP_GRID_BYTES cells of DungeonMap, then the same of FlagMap, with no
+// header. The last cell of each grid is never stored. Bytes past MAP_FILE_BYTES are kept as found.
+constexpr int32_t MAP_CHUNK_SIZE = 1000000;  // the most one step transfers
+constexpr int32_t MAP_GRID_BYTES = WORLD_CELLS - 1;
+constexpr int32_t MAP_FILE_BYTES = 2 * MAP_GRID_BYTES;
+// Steps per save or load, each one frame and a one-second pause: eight per grid and one more.
+constexpr int32_t MAP_TRANSFER_STEPS = 2 * ((WORLD_CELLS + MAP_CHUNK_SIZE - 1) / MAP_CHUNK_SIZE) + 1;
+
+// Writes the grids to a new file beside the map and then puts it in the map's place, so a failed
+// or interrupted save leaves the old map as it was. Failures show "Saving failed".
 void SaveMap(int32_t mapNumber);
+
+// Reads the grids from the map in place. A missing or short file changes nothing and shows
+// "Loading failed".
 void LoadMap(int32_t mapNumber);
