@@ -63,7 +63,7 @@ void PutLE(Bytes& b, size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-struct BmpSpec {
+struct BmpLayout {
     uint32_t Width = 4, Height = 2;  // as written into the header
     int BitsPerPixel = 24;
     uint32_t InfoHeaderBytes = 40;
@@ -75,7 +75,7 @@ struct BmpSpec {
 };
 
 // A bottom-up BMP file with rows padded to 4 bytes, holding the pattern in blue, green, red.
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpLayout& s) {
     const uint32_t headers = 14 + s.InfoHeaderBytes;
     const uint32_t offset = s.DataOffset < 0 ? headers : static_cast<uint32_t>(s.DataOffset);
     const int rows = s.RowsWritten < 0 ? static_cast<int>(s.Height) : s.RowsWritten;
@@ -112,7 +112,7 @@ protected:
     TempFolder Folder;
     void SetUp() override {
         ResetAppForTest();
-        BmpSpec sentinel;
+        BmpLayout sentinel;
         sentinel.Width = 8;
         sentinel.Height = 8;
         ASSERT_TRUE(WriteFile(Folder.File("sentinel.bmp"), MakeBmp(sentinel)));
@@ -139,55 +139,55 @@ protected:
 TEST_F(BmpLoader, LoadsOrRefusesEachFixture) {
     struct Case {
         const char* Name;
-        BmpSpec Spec;
+        BmpLayout Layout;
         bool Loads;
     };
-    auto spec = [](auto change) {
-        BmpSpec s;
+    auto layout = [](auto change) {
+        BmpLayout s;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {"plain 4x2", spec([](BmpSpec&) {}), true},
-        {"width 1", spec([](BmpSpec& s) { s.Width = 1; s.Height = 3; }), true},
-        {"width 3", spec([](BmpSpec& s) { s.Width = 3; s.Height = 5; }), true},
-        {"width 5", spec([](BmpSpec& s) { s.Width = 5; s.Height = 4; }), true},
-        {"width 6, last row unpadded", spec([](BmpSpec& s) { s.Width = 6; s.Height = 3; s.PadLastRow = false; }), true},
-        {"108-byte info header", spec([](BmpSpec& s) { s.InfoHeaderBytes = 108; s.Width = 5; }), true},
-        {"124-byte info header", spec([](BmpSpec& s) { s.InfoHeaderBytes = 124; s.Width = 7; }), true},
-        {"gap before the pixels", spec([](BmpSpec& s) { s.DataOffset = 54 + 1024; }), true},
-        {"offset inside the headers", spec([](BmpSpec& s) { s.DataOffset = 0; }), true},
-        {"extra bytes after the pixels", spec([](BmpSpec& s) { s.ExtraBytes = 1000; }), true},
-        {"8 bits per pixel", spec([](BmpSpec& s) { s.BitsPerPixel = 8; }), false},
-        {"32 bits per pixel", spec([](BmpSpec& s) { s.BitsPerPixel = 32; }), false},
-        {"one pixel byte short", spec([](BmpSpec& s) { s.CutBytes = 1; s.PadLastRow = false; }), false},
-        {"a row short", spec([](BmpSpec& s) { s.RowsWritten = 1; }), false},
-        {"header only", spec([](BmpSpec& s) { s.RowsWritten = 0; }), false},
-        {"53 header bytes", spec([](BmpSpec& s) { s.RowsWritten = 0; s.CutBytes = 1; }), false},
-        {"offset past the end", spec([](BmpSpec& s) { s.DataOffset = 100000; s.RowsWritten = 0; }), false},
-        {"width 0", spec([](BmpSpec& s) { s.Width = 0; }), false},
-        {"height 0", spec([](BmpSpec& s) { s.Height = 0; }), false},
-        {"top-down (negative height)", spec([](BmpSpec& s) { s.Height = 0xFFFFFFFE; s.RowsWritten = 2; }), false},
-        {"negative width", spec([](BmpSpec& s) { s.Width = 0xFFFFFFFC; }), false},
-        {"width 16385", spec([](BmpSpec& s) { s.Width = 16385; s.Height = 1; }), false},
-        {"16384 x 16384, no data", spec([](BmpSpec& s) { s.Width = 16384; s.Height = 16384; }), false},
-        {"byte count overflowing 32 bits", spec([](BmpSpec& s) { s.Width = 0x10000; s.Height = 0x10000; }), false},
-        {"width 0x7FFFFFFF", spec([](BmpSpec& s) { s.Width = 0x7FFFFFFF; s.Height = 1; }), false},
+        {"plain 4x2", layout([](BmpLayout&) {}), true},
+        {"width 1", layout([](BmpLayout& s) { s.Width = 1; s.Height = 3; }), true},
+        {"width 3", layout([](BmpLayout& s) { s.Width = 3; s.Height = 5; }), true},
+        {"width 5", layout([](BmpLayout& s) { s.Width = 5; s.Height = 4; }), true},
+        {"width 6, last row unpadded", layout([](BmpLayout& s) { s.Width = 6; s.Height = 3; s.PadLastRow = false; }), true},
+        {"108-byte info header", layout([](BmpLayout& s) { s.InfoHeaderBytes = 108; s.Width = 5; }), true},
+        {"124-byte info header", layout([](BmpLayout& s) { s.InfoHeaderBytes = 124; s.Width = 7; }), true},
+        {"gap before the pixels", layout([](BmpLayout& s) { s.DataOffset = 54 + 1024; }), true},
+        {"offset inside the headers", layout([](BmpLayout& s) { s.DataOffset = 0; }), true},
+        {"extra bytes after the pixels", layout([](BmpLayout& s) { s.ExtraBytes = 1000; }), true},
+        {"8 bits per pixel", layout([](BmpLayout& s) { s.BitsPerPixel = 8; }), false},
+        {"32 bits per pixel", layout([](BmpLayout& s) { s.BitsPerPixel = 32; }), false},
+        {"one pixel byte short", layout([](BmpLayout& s) { s.CutBytes = 1; s.PadLastRow = false; }), false},
+        {"a row short", layout([](BmpLayout& s) { s.RowsWritten = 1; }), false},
+        {"header only", layout([](BmpLayout& s) { s.RowsWritten = 0; }), false},
+        {"53 header bytes", layout([](BmpLayout& s) { s.RowsWritten = 0; s.CutBytes = 1; }), false},
+        {"offset past the end", layout([](BmpLayout& s) { s.DataOffset = 100000; s.RowsWritten = 0; }), false},
+        {"width 0", layout([](BmpLayout& s) { s.Width = 0; }), false},
+        {"height 0", layout([](BmpLayout& s) { s.Height = 0; }), false},
+        {"top-down (negative height)", layout([](BmpLayout& s) { s.Height = 0xFFFFFFFE; s.RowsWritten = 2; }), false},
+        {"negative width", layout([](BmpLayout& s) { s.Width = 0xFFFFFFFC; }), false},
+        {"width 16385", layout([](BmpLayout& s) { s.Width = 16385; s.Height = 1; }), false},
+        {"16384 x 16384, no data", layout([](BmpLayout& s) { s.Width = 16384; s.Height = 16384; }), false},
+        {"byte count overflowing 32 bits", layout([](BmpLayout& s) { s.Width = 0x10000; s.Height = 0x10000; }), false},
+        {"width 0x7FFFFFFF", layout([](BmpLayout& s) { s.Width = 0x7FFFFFFF; s.Height = 1; }), false},
     };
     for (const Case& c : cases) {
         SetUp();
         const std::string path = Folder.File("case.bmp");
-        ASSERT_TRUE(WriteFile(path, MakeBmp(c.Spec)));
+        ASSERT_TRUE(WriteFile(path, MakeBmp(c.Layout)));
         EXPECT_EQ(LoadBitmapTexture(path.c_str(), SLOT), c.Loads) << c.Name;
         if (c.Loads)
-            ExpectPattern(static_cast<int>(c.Spec.Width), static_cast<int>(c.Spec.Height), c.Name);
+            ExpectPattern(static_cast<int>(c.Layout.Width), static_cast<int>(c.Layout.Height), c.Name);
         else
             ExpectSentinel(c.Name);
     }
 }
 
 TEST_F(BmpLoader, SwapsBlueAndRedOfEveryPixel) {
-    BmpSpec s;
+    BmpLayout s;
     s.Width = 2;
     s.Height = 1;
     s.RowsWritten = 0;
@@ -202,7 +202,7 @@ TEST_F(BmpLoader, SwapsBlueAndRedOfEveryPixel) {
 TEST_F(BmpLoader, RandomDamageNeverBreaksTheLoader) {
     // Every byte of the headers and the start of the pixels is set to values that matter to the
     // loader in turn; the file must then either load a consistent picture or leave the slot alone.
-    BmpSpec s;
+    BmpLayout s;
     s.Width = 5;
     s.Height = 3;
     s.InfoHeaderBytes = 108;
@@ -239,7 +239,7 @@ TEST_F(BmpLoader, AMissingFileIsNotCreated) {
 
 TEST_F(BmpLoader, AReadOnlyFileLoads) {
     const std::string path = Folder.File("readonly.bmp");
-    ASSERT_TRUE(WriteFile(path, MakeBmp(BmpSpec{})));
+    ASSERT_TRUE(WriteFile(path, MakeBmp(BmpLayout{})));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(chmod(Folder.Path.c_str(), 0755), 0);
     // Root may open any file for writing; the load then runs as an ordinary user.
@@ -278,7 +278,7 @@ TEST_F(BmpLoader, LoadsWhatImageMagickWrites) {
 }
 
 TEST_F(BmpLoader, ReloadingASlotReplacesItsPicture) {
-    BmpSpec s;
+    BmpLayout s;
     s.Width = 3;
     s.Height = 1;
     ASSERT_TRUE(WriteFile(Folder.File("small.bmp"), MakeBmp(s)));

@@ -9,6 +9,71 @@ e2e_fail() {
 
 e2e_step() { echo "  $*"; }
 
+# e2e_init: the build folder ($build, from ZUL_BUILD, default build), a scratch folder ($work),
+# a Wine prefix of the tests' own (so ending its wineserver ends only what the tests started),
+# and a trap that ends whatever the test started.
+e2e_init() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    build=${ZUL_BUILD:-build}
+    case "$build" in /*) ;; *) build="$root/$build" ;; esac
+    work=$(mktemp -d)
+    program_pid=""
+    export WINEPREFIX="$build/wine-e2e"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
+    trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
+        echo "--- the end of the program's output:" >&2
+        tail -n 20 "$work/program.log" >&2
+    fi
+    xdotool mouseup 1 2>/dev/null || true
+    xdotool mouseup 3 2>/dev/null || true
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
+    if [ -f "$WINEPREFIX/system.reg" ]; then wineserver -k 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+
+# prepare_wine: makes the Wine prefix the first time; that takes some seconds.
+prepare_wine() {
+    e2e_require_tools wine wineserver wineboot
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    e2e_step "preparing the Wine prefix $WINEPREFIX"
+    timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
+    wineserver -w
+}
+
+# start_program FOLDER COMMAND...: runs the program in the background with FOLDER as its working
+# directory ("wine zul.exe" for the Windows program); sets program_pid.
+start_program() {
+    local folder=$1
+    shift
+    [ "$1" = wine ] && prepare_wine
+    (cd "$folder" && exec "$@") >>"$work/program.log" 2>&1 &
+    program_pid=$!
+}
+
+# expect_exit_code CODE WHAT: waits for the program to end and checks its exit code.
+expect_exit_code() {
+    local deadline=$((SECONDS + 20)) code=0
+    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+    kill -0 "$program_pid" 2>/dev/null && e2e_fail "the program was still running 20 s after $2"
+    wait "$program_pid" || code=$?
+    program_pid=""
+    [ "$code" = "$1" ] || e2e_fail "the program ended with exit code $code after $2, expected $1"
+}
+
+# end_with_escape ID: presses Escape in the window and checks that the program ends with 27.
+end_with_escape() {
+    focus_window "$1"
+    press_key Escape
+    expect_exit_code 27 Escape
+}
+
 e2e_require_tools() {
     local tool
     for tool in "$@"; do
@@ -174,7 +239,7 @@ expect_backdrop_shows() {
     [ "$matching" -gt 3840 ] || e2e_fail "only $matching of 76800 picture pixels show the Backdrop"
 }
 
-# The Backdrop has no white pixel, so the white pixels of expected_hud's picture are exactly the HUD's ink.
+# The Backdrop has no white pixel, so the white pixels of expected_picture's HUD picture are exactly the HUD's ink.
 
 # expect_hud_shows SHOT ZOOM EXPECTED_PPM: every HUD ink pixel of the expected picture is white
 # in the 320 x 240 picture shown at (0, 0) with this zoom.
@@ -201,4 +266,41 @@ show_background() {
     xdotool mousemove 97 313 mousedown 3 2>/dev/null
     sleep 0.5
     xdotool mouseup 3 2>/dev/null
+}
+
+# check_window_and_exits FOLDER COMMAND...: the program's 960 x 720 window at (0, 0) shows the
+# Backdrop enlarged without filtering and the status lines; F1 reopens it at 320 x 240; Escape
+# ends it with exit code 27, and in a second run a close request from the window system (what a
+# window manager's close button sends) ends it with 0.
+check_window_and_exits() {
+    local folder=$1 id
+    shift
+    "$build/tests/expected_picture" backdrop "$work/backdrop.ppm"
+    "$build/tests/expected_picture" hud "$work/hud.ppm" 1  # show_background narrows the view to 1
+
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60)
+    expect_window_geometry "$id" 0 0 960 720
+    show_background "$id"
+    wait_for_backdrop "$work/zoom3.png" 3 20
+    expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"
+    expect_hud_shows "$work/zoom3.png" 3 "$work/hud.ppm"
+    e2e_step "window 960x720 at (0, 0) shows the Backdrop and the status lines at zoom 3"
+
+    focus_window "$id"
+    press_key F1
+    id=$(wait_for_window ZUL 20 320 240)
+    expect_window_geometry "$id" 0 0 320 240
+    wait_for_backdrop "$work/zoom1.png" 1 20
+    expect_hud_shows "$work/zoom1.png" 1 "$work/hud.ppm"
+    e2e_step "F1 reopened it at 320x240 at (0, 0), showing the Backdrop and the status lines"
+
+    end_with_escape "$id"
+    e2e_step "Escape ended it with exit code 27"
+
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    "$build/tests/send_close" "$id" || e2e_fail "could not ask the window to close"
+    expect_exit_code 0 "the close request"
+    e2e_step "a close request ended it with exit code 0"
 }

@@ -4,39 +4,9 @@
 # The Windows program under Wine is checked for saving. Needs DISPLAY (Xvfb); ZUL_BUILD names the
 # build folder (default build); ZUL_E2E_WINE=0 skips the Wine part.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$here/lib.sh"
-
-build=${ZUL_BUILD:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+source "$(dirname "$0")/lib.sh"
+e2e_init
 e2e_require_tools xdotool import convert compare identify od
-
-work=$(mktemp -d)
-program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# start_program FOLDER COMMAND...: runs the program with FOLDER as its working directory.
-start_program() {
-    local folder=$1
-    shift
-    (cd "$folder" && exec "$@") >>"$work/program.log" 2>&1 &
-    program_pid=$!
-}
-
-stop_program() {
-    press_key Escape
-    local deadline=$((SECONDS + 20))
-    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
-    kill -0 "$program_pid" 2>/dev/null && e2e_fail "the program did not end on Escape"
-    wait "$program_pid" || true
-    program_pid=""
-}
 
 # A working directory of the test's own: the pictures and an empty map folder.
 fresh_folder() {
@@ -93,7 +63,7 @@ focus_window "$id"
 sleep 1
 screenshot "$work/mode0.png"
 save_and_check "$folder" 3 "Linux"
-stop_program
+end_with_escape "$id"
 
 start_program "$folder" "$linux_run/zul"
 id=$(wait_for_window ZUL 30 960 720)
@@ -111,21 +81,13 @@ before=$(differing "$work/mode1.png" "$work/mode0.png")
 after=$(differing "$work/loaded.png" "$work/mode0.png")
 e2e_step "screen pixels unlike the saved world: $before after key 2, $after after Ctrl+L"
 [ "$after" -lt $((before / 4)) ] || e2e_fail "Ctrl+L did not bring the saved world back on screen"
-stop_program
+end_with_escape "$id"
 e2e_step "key 2 then Ctrl+L in a fresh start showed the saved world"
 
 if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     echo "map_files_test: the Windows program under Wine on $DISPLAY"
-    e2e_require_tools wine wineserver wineboot
     win_run="$build/win/run"
     [ -f "$win_run/zul.exe" ] || e2e_fail "$win_run/zul.exe is missing; scripts/build makes it"
-    export WINEPREFIX="$build/wine-e2e"
-    export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
-        wineserver -w
-    fi
     folder=$(fresh_folder wine "$win_run")
     cp "$win_run/zul.exe" "$folder/"
     start_program "$folder" wine zul.exe
@@ -133,6 +95,6 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     focus_window "$id"
     sleep 1
     save_and_check "$folder" 3 "Wine"
-    stop_program
+    end_with_escape "$id"
 fi
 echo "map_files_test: passed"

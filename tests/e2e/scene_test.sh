@@ -4,31 +4,11 @@
 # down to floors in the paving picture and walls; the left button flies and the picture moves on.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$here/lib.sh"
-
-build=${ZUL_BUILD:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+source "$(dirname "$0")/lib.sh"
+e2e_init
 colours="$build/tests/picture_colours"
 [ -x "$colours" ] || e2e_fail "$colours is missing; scripts/build makes it"
 e2e_require_tools xdotool import convert compare identify od
-
-export WINEPREFIX="$build/wine-e2e"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-work=$(mktemp -d)
-program_pid=""
-wine_used=0
-cleanup() {
-    xdotool mouseup 1 2>/dev/null || true
-    xdotool mouseup 3 2>/dev/null || true
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
-    [ "$wine_used" = 1 ] && { wineserver -k 2>/dev/null || true; }
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 # picture NAME: the 320 x 240 picture of a zoom-3 screenshot as work/NAME.ppm.
 picture() {
@@ -83,31 +63,16 @@ check_program() {
     expect_share flown brickold2.bmp 7680 "$what after flying"
     e2e_step "$what: the left button flew on ($matching of 76800 pixels unchanged)"
 
-    focus_window "$id"
-    press_key Escape
-    local deadline=$((SECONDS + 20))
-    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=""
+    end_with_escape "$id"
 }
 
 echo "scene: the dungeon on $DISPLAY"
 run="$build/run"
-(cd "$run" && exec ./zul) >>"$work/zul.log" 2>&1 &
-program_pid=$!
+start_program "$run" ./zul
 check_program zul
 
 run="$build/win/run"
-if [ -f "$run/zul.exe" ] && command -v wine >/dev/null 2>&1; then
-    wine_used=1
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
-        wineserver -w
-    fi
-    (cd "$run" && exec wine zul.exe) >>"$work/wine.log" 2>&1 &
-    program_pid=$!
-    check_program zul.exe
-else
-    e2e_fail "$run/zul.exe or wine is missing; scripts/build and scripts/install-deps provide them"
-fi
+[ -f "$run/zul.exe" ] || e2e_fail "$run/zul.exe is missing; scripts/build makes it"
+start_program "$run" wine zul.exe
+check_program zul.exe
 echo "scene: passed"
