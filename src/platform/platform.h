@@ -58,14 +58,12 @@ struct PlatformMessage {
 bool PlatformPeekMessage(PlatformMessage* message);
 
 // Called by the main loop for every message other than MSG_QUIT: makes the character message
-// a key press produces (as TranslateMessage does) and runs WindowProc for the message.
+// a key press produces (as TranslateMessage does) and runs WindowProc for the message; a message
+// that WindowProc leaves alone gets the window system's default handling.
 void PlatformDispatchMessage(const PlatformMessage& message);
 
 // Called by WindowProc on a close request: queues MSG_QUIT with this code as its WParam.
 void PlatformPostQuitMessage(int32_t code);
-
-// Called by WindowProc for every message it does not handle itself.
-void PlatformDefaultMessage(const PlatformMessage& message);
 
 // ---- Live input, cursor, window position and pauses ----
 

@@ -129,12 +129,10 @@ void PlatformDispatchMessage(const PlatformMessage& message) {
         const int32_t character = CharacterForKey(message.WParam);
         if (character != 0) QueueMessageFirst(MSG_CHAR, static_cast<uintptr_t>(character), message.LParam);
     }
-    if (!WindowProc(message)) PlatformDefaultMessage(message);
+    WindowProc(message);  // SDL has no default handling to pass the rest to
 }
 
 void PlatformPostQuitMessage(int32_t code) { QueueMessage(MSG_QUIT, static_cast<uintptr_t>(code), 0); }
-
-void PlatformDefaultMessage(const PlatformMessage&) {}
 
 static bool PrepareVideo() {
     if (WindowSystem.VideoReady) return true;

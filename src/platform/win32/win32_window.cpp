@@ -152,7 +152,3 @@ void PlatformDispatchMessage(const PlatformMessage& message) {
 }
 
 void PlatformPostQuitMessage(int32_t code) { PostQuitMessage(code); }
-
-// Win32WindowProc already hands every message WindowProc leaves alone to DefWindowProcA, with
-// the real window and returning its result; doing it here as well would run it twice.
-void PlatformDefaultMessage(const PlatformMessage&) {}
