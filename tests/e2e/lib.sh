@@ -107,6 +107,16 @@ wait_for_window() {
     e2e_fail "no visible window named \"$name\"${width:+ of size ${width}x${height}} appeared within ${timeout} s"
 }
 
+# wait_for_geometry ID "X Y WIDTH HEIGHT" TIMEOUT: waits until the window stands there.
+wait_for_geometry() {
+    local deadline=$((SECONDS + $3))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        [ "$(window_geometry "$1")" = "$2" ] && return 0
+        sleep 0.2
+    done
+    e2e_fail "window is at/size \"$(window_geometry "$1")\" (x y width height), expected \"$2\""
+}
+
 # expect_window_geometry ID X Y WIDTH HEIGHT
 expect_window_geometry() {
     local geometry
@@ -294,6 +304,11 @@ check_window_and_exits() {
     wait_for_backdrop "$work/zoom1.png" 1 20
     expect_hud_shows "$work/zoom1.png" 1 "$work/hud.ppm"
     e2e_step "F1 reopened it at 320x240 at (0, 0), showing the Backdrop and the status lines"
+
+    xdotool mousemove 100 50 2>/dev/null
+    press_key m
+    wait_for_geometry "$id" "100 50 320 240" 10
+    e2e_step "M moved it to the cursor at (100, 50)"
 
     end_with_escape "$id"
     e2e_step "Escape ended it with exit code 27"
