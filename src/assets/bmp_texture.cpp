@@ -26,15 +26,8 @@ uint32_t ReadLE32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// PlatformReadFile may return less than asked; keeps reading until the count is met or the file ends.
 bool ReadExactly(PlatformFile file, uint8_t* buffer, int32_t byteCount) {
-    while (byteCount > 0) {
-        int32_t got = PlatformReadFile(file, buffer, byteCount);
-        if (got <= 0 || got > byteCount) return false;
-        buffer += got;
-        byteCount -= got;
-    }
-    return true;
+    return PlatformReadFile(file, buffer, byteCount) == byteCount;
 }
 
 // Reads the pixel rows at the file's current position into block, dropping the padding that

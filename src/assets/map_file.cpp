@@ -62,13 +62,7 @@ static bool WriteChunk(PlatformFile file, uint8_t* cells, int32_t count) {
 }
 
 static bool ReadChunk(PlatformFile file, uint8_t* cells, int32_t count) {
-    while (count > 0) {
-        const int32_t got = PlatformReadFile(file, cells, count);
-        if (got <= 0) return false;
-        cells += got;
-        count -= got;
-    }
-    return true;
+    return PlatformReadFile(file, cells, count) == count;
 }
 
 // Whatever an older, longer map holds past the grids belongs to someone else: it goes into the

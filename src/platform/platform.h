@@ -100,7 +100,7 @@ int64_t PlatformFileSize(PlatformFile file);
 // Moves the read/write position to this offset from the start of the file.
 bool PlatformSeekFile(PlatformFile file, int64_t offset);
 
-// Reads up to byteCount bytes; returns how many were read (0 at the end or on failure).
+// Reads byteCount bytes, fewer only at the end of the file or on failure; returns how many were read.
 int32_t PlatformReadFile(PlatformFile file, void* buffer, int32_t byteCount);
 
 // Writes all byteCount bytes; false on a short or failed write.

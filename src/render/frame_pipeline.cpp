@@ -107,7 +107,7 @@ int RenderFrame() {
     memcpy(App.FrameBuffer, App.Backdrop, FRAME_PIXELS * 4);
     MouseLook();
     DrawScene();
-    if (App.TurretFireEnabled) TurretFirePass();
+    TurretFirePass();  // does nothing while turret fire is off
     ProjectilePass();
     ForwardFlight();
     RecentreOffset();

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "app/app_state.h"
+#include "app/window.h"
 #include "platform/sdl/sdl_keys.h"
 
 struct PointerState {
@@ -41,9 +42,10 @@ static PointerState QueryPointer() {
 
 bool IsKeyDown(int32_t virtualKey) {
     // Mouse buttons come straight from the pointer, wherever it is.
-    if (virtualKey == 1 || virtualKey == 2 || virtualKey == 4) {
+    if (virtualKey == VKEY_LBUTTON || virtualKey == VKEY_RBUTTON || virtualKey == VKEY_MBUTTON) {
         const PointerState pointer = QueryPointer();
-        return virtualKey == 1 ? pointer.Left : virtualKey == 2 ? pointer.Right : pointer.Middle;
+        if (virtualKey == VKEY_LBUTTON) return pointer.Left;
+        return virtualKey == VKEY_RBUTTON ? pointer.Right : pointer.Middle;
     }
     if (virtualKey <= 0 || virtualKey > 255) return false;
     SDL_PumpEvents();
