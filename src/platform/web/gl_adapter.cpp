@@ -1,0 +1,565 @@
+// The GL 1.1 adapter in front of the browser's GL emulation: batched quads with a model-view
+// stack of its own, and the pixel transfers rebuilt from textures and RGBA reads.
+#include "platform/web/gl_adapter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/web/gl_lower.h"
+
+namespace {
+
+// The emulation numbers the corners of its quads with 16-bit indices, so one draw holds at most
+// 65536 corners; each texture gets a batch of that many.
+constexpr int32_t MAX_BATCH_QUADS = 16384;
+constexpr int32_t MAX_BATCHES = 8;
+constexpr int32_t MODELVIEW_STACK_DEPTH = 32;  // the smallest depth GL promises
+constexpr int32_t MAX_TRACKED_TEXTURES = 64;
+constexpr int32_t READ_STRIP_BYTES = 320 * 240 * 4;  // a whole frame in one strip
+
+// Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
+struct Matrix {
+    float M[16];
+};
+
+constexpr Matrix IDENTITY = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+// One corner as the GL underneath reads it: texture coordinate, then eye-space position.
+struct BatchVertex {
+    float S, T;
+    float X, Y, Z;
+};
+
+struct QuadBatch {
+    GLuint Texture;
+    int32_t QuadCount;
+    BatchVertex Vertices[MAX_BATCH_QUADS * 4];
+};
+
+struct AdapterState {
+    GLenum MatrixMode = GL_MODELVIEW;
+    Matrix ModelView[MODELVIEW_STACK_DEPTH] = {IDENTITY};
+    int32_t ModelViewTop = 0;
+
+    GLenum Primitive = 0;    // the mode of the open glBegin, 0 outside one
+    bool Batching = false;   // the open primitive is quads going into a batch
+    QuadBatch* Batch = nullptr;
+    float S = 0.0f, T = 0.0f;  // current texture coordinate
+    BatchVertex Corners[4];    // the quad being built
+    int32_t CornerCount = 0;
+
+    GLuint BoundTexture = 0;  // as the core bound it
+    GLuint LowerTexture = 0;  // as the GL underneath has it bound
+    bool TextureEnabled = false;
+    bool DepthTestEnabled = false;
+    float Colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float ZoomX = 1.0f, ZoomY = 1.0f;
+    GLint PackAlignment = 4;
+
+    GLuint FrameTexture = 0;  // glDrawPixels' picture, 0 until the first one
+    GLsizei FrameWidth = 0, FrameHeight = 0;
+
+    GLuint Textures[MAX_TRACKED_TEXTURES];  // the names handed out, deleted with the context
+    int32_t TextureCount = 0;
+
+    QuadBatch Batches[MAX_BATCHES];
+    uint8_t Strip[READ_STRIP_BYTES];
+};
+
+AdapterState Adapter;
+
+Matrix& CurrentModelView() { return Adapter.ModelView[Adapter.ModelViewTop]; }
+
+// a := a * b, summed in the order GL implementations use, in single precision.
+void MultiplyMatrix(Matrix& a, const Matrix& b) {
+    Matrix product;
+    for (int r = 0; r < 4; r++) {
+        const float a0 = a.M[r], a1 = a.M[4 + r], a2 = a.M[8 + r], a3 = a.M[12 + r];
+        for (int c = 0; c < 4; c++) {
+            product.M[c * 4 + r] = a0 * b.M[c * 4] + a1 * b.M[c * 4 + 1] + a2 * b.M[c * 4 + 2] + a3 * b.M[c * 4 + 3];
+        }
+    }
+    a = product;
+}
+
+// The rotation of glRotatef; turns about a coordinate axis are built without the general
+// formula, so their zero entries stay exactly zero.
+Matrix RotationMatrix(float angle, float x, float y, float z) {
+    const float s = static_cast<float>(sin(angle * M_PI / 180.0));
+    const float c = static_cast<float>(cos(angle * M_PI / 180.0));
+    Matrix m = IDENTITY;
+    auto at = [&m](int r, int col) -> float& { return m.M[col * 4 + r]; };
+    if (x == 0.0f && y == 0.0f && z != 0.0f) {
+        const float zs = z < 0.0f ? -s : s;
+        at(0, 0) = c;
+        at(1, 1) = c;
+        at(0, 1) = -zs;
+        at(1, 0) = zs;
+        return m;
+    }
+    if (y == 0.0f && z == 0.0f && x != 0.0f) {
+        const float xs = x < 0.0f ? -s : s;
+        at(1, 1) = c;
+        at(2, 2) = c;
+        at(1, 2) = -xs;
+        at(2, 1) = xs;
+        return m;
+    }
+    if (x == 0.0f && z == 0.0f && y != 0.0f) {
+        const float ys = y < 0.0f ? -s : s;
+        at(0, 0) = c;
+        at(2, 2) = c;
+        at(0, 2) = ys;
+        at(2, 0) = -ys;
+        return m;
+    }
+    const float length = sqrtf(x * x + y * y + z * z);
+    if (length <= 1.0e-4f) return m;  // no axis: GL leaves the matrix alone
+    x /= length;
+    y /= length;
+    z /= length;
+    const float oneMinusC = 1.0f - c;
+    at(0, 0) = oneMinusC * x * x + c;
+    at(0, 1) = oneMinusC * x * y - z * s;
+    at(0, 2) = oneMinusC * z * x + y * s;
+    at(1, 0) = oneMinusC * x * y + z * s;
+    at(1, 1) = oneMinusC * y * y + c;
+    at(1, 2) = oneMinusC * y * z - x * s;
+    at(2, 0) = oneMinusC * z * x - y * s;
+    at(2, 1) = oneMinusC * y * z + x * s;
+    at(2, 2) = oneMinusC * z * z + c;
+    return m;
+}
+
+// The model-view matrix is only ever built from translations, scales and rotations, so a
+// corner's eye-space w is 1 and three coordinates carry it.
+BatchVertex EyeVertex(float x, float y, float z) {
+    const float* m = CurrentModelView().M;
+    return BatchVertex{Adapter.S, Adapter.T, m[0] * x + m[4] * y + m[8] * z + m[12],
+                       m[1] * x + m[5] * y + m[9] * z + m[13], m[2] * x + m[6] * y + m[10] * z + m[14]};
+}
+
+// Quads from client memory in one draw; the GL underneath holds identity model-view matrices.
+void DrawQuads(const BatchVertex* vertices, int32_t quadCount) {
+    LOWER_GL(glEnableClientState)(GL_VERTEX_ARRAY);
+    LOWER_GL(glEnableClientState)(GL_TEXTURE_COORD_ARRAY);
+    LOWER_GL(glTexCoordPointer)(2, GL_FLOAT, sizeof(BatchVertex), &vertices[0].S);
+    LOWER_GL(glVertexPointer)(3, GL_FLOAT, sizeof(BatchVertex), &vertices[0].X);
+    LOWER_GL(glDrawArrays)(GL_QUADS, 0, quadCount * 4);
+    LOWER_GL(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
+    LOWER_GL(glDisableClientState)(GL_VERTEX_ARRAY);
+}
+
+void BindLowerTexture(GLuint texture) {
+    if (Adapter.LowerTexture == texture) return;
+    LOWER_GL(glBindTexture)(GL_TEXTURE_2D, texture);
+    Adapter.LowerTexture = texture;
+}
+
+void DrawBatch(QuadBatch& batch) {
+    if (batch.QuadCount == 0) return;
+    BindLowerTexture(batch.Texture);
+    DrawQuads(batch.Vertices, batch.QuadCount);
+    batch.QuadCount = 0;
+}
+
+// The batch of this texture, or a free one; when all are taken by other textures they are drawn.
+QuadBatch* BatchFor(GLuint texture) {
+    QuadBatch* free = nullptr;
+    for (QuadBatch& batch : Adapter.Batches) {
+        if (batch.QuadCount > 0 && batch.Texture == texture) return &batch;
+        if (batch.QuadCount == 0 && !free) free = &batch;
+    }
+    if (!free) {
+        AdapterFlush();
+        free = &Adapter.Batches[0];
+    }
+    free->Texture = texture;
+    return free;
+}
+
+void AddQuad() {
+    QuadBatch& batch = *Adapter.Batch;
+    if (batch.QuadCount == MAX_BATCH_QUADS) {
+        // Drawn early; within a batch the order does not matter, since the depth test decides.
+        const GLuint texture = batch.Texture;
+        DrawBatch(batch);
+        batch.Texture = texture;
+    }
+    memcpy(&batch.Vertices[batch.QuadCount * 4], Adapter.Corners, sizeof Adapter.Corners);
+    batch.QuadCount++;
+}
+
+// Primitives other than quads go through unbatched, under the adapter's matrix.
+void LoadLowerModelView(const Matrix& m) {
+    if (Adapter.MatrixMode != GL_MODELVIEW) LOWER_GL(glMatrixMode)(GL_MODELVIEW);
+    LOWER_GL(glLoadMatrixf)(m.M);
+    if (Adapter.MatrixMode != GL_MODELVIEW) LOWER_GL(glMatrixMode)(Adapter.MatrixMode);
+}
+
+bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
+
+GLenum TextureFormat(GLint internalFormat) {
+    if (internalFormat == 3) return GL_RGB;
+    if (internalFormat == 4) return GL_RGBA;
+    return static_cast<GLenum>(internalFormat);
+}
+
+void SetCapability(GLenum cap, bool on) {
+    if (cap == GL_TEXTURE_2D) Adapter.TextureEnabled = on;
+    if (cap == GL_DEPTH_TEST) Adapter.DepthTestEnabled = on;
+}
+
+void LowerCapability(GLenum cap, bool on) {
+    if (on) {
+        LOWER_GL(glEnable)(cap);
+    } else {
+        LOWER_GL(glDisable)(cap);
+    }
+}
+
+// glDrawPixels' picture goes into a texture of its size, drawn nearest-filtered on one quad
+// covering width x height times the zoom from window (0, 0), where the raster position stays.
+void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixels) {
+    if (Adapter.FrameTexture == 0) LOWER_GL(glGenTextures)(1, &Adapter.FrameTexture);
+    BindLowerTexture(Adapter.FrameTexture);
+    if (Adapter.FrameWidth == width && Adapter.FrameHeight == height) {
+        LOWER_GL(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+        return;
+    }
+    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    // WebGL samples a texture whose sides are not powers of two only when it is clamped.
+    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The picture's format is kept for the texture, so RGBA keeps its alpha for the blend.
+    LOWER_GL(glTexImage2D)(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                           pixels);
+    Adapter.FrameWidth = width;
+    Adapter.FrameHeight = height;
+}
+
+void DrawFrameQuad(GLsizei width, GLsizei height) {
+    GLint viewport[4];
+    LOWER_GL(glGetIntegerv)(GL_VIEWPORT, viewport);
+    LOWER_GL(glViewport)(0, 0, static_cast<GLsizei>(lroundf(width * Adapter.ZoomX)),
+                         static_cast<GLsizei>(lroundf(height * Adapter.ZoomY)));
+    LOWER_GL(glMatrixMode)(GL_PROJECTION);
+    LOWER_GL(glPushMatrix)();
+    LOWER_GL(glLoadIdentity)();
+    if (!Adapter.TextureEnabled) LOWER_GL(glEnable)(GL_TEXTURE_2D);
+    // The pixels pass the depth test whatever the depth buffer holds, as at raster depth 0.
+    if (Adapter.DepthTestEnabled) LOWER_GL(glDisable)(GL_DEPTH_TEST);
+    LOWER_GL(glColor4f)(1.0f, 1.0f, 1.0f, 1.0f);  // the texture's colours unmodulated
+    const BatchVertex corners[4] = {{0, 0, -1, -1, 0}, {1, 0, 1, -1, 0}, {1, 1, 1, 1, 0}, {0, 1, -1, 1, 0}};
+    DrawQuads(corners, 1);
+    LOWER_GL(glColor4f)(Adapter.Colour[0], Adapter.Colour[1], Adapter.Colour[2], Adapter.Colour[3]);
+    if (Adapter.DepthTestEnabled) LOWER_GL(glEnable)(GL_DEPTH_TEST);
+    if (!Adapter.TextureEnabled) LOWER_GL(glDisable)(GL_TEXTURE_2D);
+    LOWER_GL(glPopMatrix)();
+    LOWER_GL(glMatrixMode)(Adapter.MatrixMode);
+    LOWER_GL(glViewport)(viewport[0], viewport[1], viewport[2], viewport[3]);
+    BindLowerTexture(Adapter.BoundTexture);
+}
+
+// GL_RGB rows as glReadPixels packs them: three bytes a pixel, each row padded to the alignment.
+void RepackRgb(const uint8_t* rgba, GLsizei width, GLsizei rows, size_t rowStride, uint8_t* rgb) {
+    for (GLsizei row = 0; row < rows; row++) {
+        const uint8_t* source = rgba + static_cast<size_t>(row) * width * 4;
+        uint8_t* target = rgb + row * rowStride;
+        for (GLsizei x = 0; x < width; x++, source += 4, target += 3) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+        }
+    }
+}
+
+}  // namespace
+
+// Afterwards the GL underneath has the core's texture bound again, for the call that follows.
+void AdapterFlush() {
+    for (QuadBatch& batch : Adapter.Batches) DrawBatch(batch);
+    BindLowerTexture(Adapter.BoundTexture);
+}
+
+void AdapterForgetContext() {
+    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
+    LOWER_GL(glDeleteTextures)(Adapter.TextureCount, Adapter.Textures);
+    Adapter.TextureCount = 0;
+    if (Adapter.FrameTexture != 0) LOWER_GL(glDeleteTextures)(1, &Adapter.FrameTexture);
+    Adapter.FrameTexture = 0;
+    Adapter.FrameWidth = Adapter.FrameHeight = 0;
+    LOWER_GL(glDisable)(GL_TEXTURE_2D);
+    LOWER_GL(glDisable)(GL_DEPTH_TEST);
+    LOWER_GL(glDisable)(GL_BLEND);
+    LOWER_GL(glColor4f)(1.0f, 1.0f, 1.0f, 1.0f);
+    LOWER_GL(glBindTexture)(GL_TEXTURE_2D, 0);
+    Adapter.LowerTexture = 0;
+    LOWER_GL(glMatrixMode)(GL_MODELVIEW);
+    Adapter.MatrixMode = GL_MODELVIEW;
+    Adapter.ModelView[0] = IDENTITY;
+    Adapter.ModelViewTop = 0;
+    Adapter.Primitive = 0;
+    Adapter.Batching = false;
+    Adapter.BoundTexture = 0;
+    Adapter.TextureEnabled = false;
+    Adapter.DepthTestEnabled = false;
+    Adapter.Colour[0] = Adapter.Colour[1] = Adapter.Colour[2] = Adapter.Colour[3] = 1.0f;
+    Adapter.ZoomX = Adapter.ZoomY = 1.0f;
+}
+
+void AdapterBegin(GLenum mode) {
+    Adapter.Primitive = mode;
+    Adapter.CornerCount = 0;
+    Adapter.Batching = mode == GL_QUADS;
+    if (Adapter.Batching) {
+        Adapter.Batch = BatchFor(Adapter.BoundTexture);
+        return;
+    }
+    AdapterFlush();
+    LoadLowerModelView(CurrentModelView());
+    LOWER_GL(glBegin)(mode);
+}
+
+void AdapterEnd() {
+    // An unfinished quad is dropped, as GL drops it.
+    if (!Adapter.Batching && Adapter.Primitive != 0) {
+        LOWER_GL(glEnd)();
+        LoadLowerModelView(IDENTITY);
+    }
+    Adapter.Primitive = 0;
+    Adapter.Batching = false;
+}
+
+void AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (!Adapter.Batching) {
+        if (Adapter.Primitive != 0) LOWER_GL(glVertex3f)(x, y, z);
+        return;
+    }
+    Adapter.Corners[Adapter.CornerCount++] = EyeVertex(x, y, z);
+    if (Adapter.CornerCount == 4) {
+        AddQuad();
+        Adapter.CornerCount = 0;
+    }
+}
+
+void AdapterTexCoord2f(GLfloat s, GLfloat t) {
+    Adapter.S = s;
+    Adapter.T = t;
+    if (Adapter.Primitive != 0 && !Adapter.Batching) LOWER_GL(glTexCoord2f)(s, t);
+}
+
+// Lighting is never on, so normals change nothing; the emulation would take a normal sent once
+// per quad as part of every corner and misread the quads after it.
+void AdapterNormal3f(GLfloat, GLfloat, GLfloat) {}
+
+void AdapterMatrixMode(GLenum mode) {
+    AdapterFlush();
+    Adapter.MatrixMode = mode;
+    LOWER_GL(glMatrixMode)(mode);
+}
+
+void AdapterLoadIdentity() {
+    if (ModelViewMode()) {
+        CurrentModelView() = IDENTITY;
+        return;
+    }
+    AdapterFlush();
+    LOWER_GL(glLoadIdentity)();
+}
+
+void AdapterPushMatrix() {
+    if (ModelViewMode()) {
+        if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
+            Adapter.ModelView[Adapter.ModelViewTop + 1] = CurrentModelView();
+            Adapter.ModelViewTop++;
+        }
+        return;
+    }
+    AdapterFlush();
+    LOWER_GL(glPushMatrix)();
+}
+
+void AdapterPopMatrix() {
+    if (ModelViewMode()) {
+        if (Adapter.ModelViewTop > 0) Adapter.ModelViewTop--;
+        return;
+    }
+    AdapterFlush();
+    LOWER_GL(glPopMatrix)();
+}
+
+void AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    if (!ModelViewMode()) {
+        AdapterFlush();
+        LOWER_GL(glTranslatef)(x, y, z);
+        return;
+    }
+    float* m = CurrentModelView().M;
+    for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+}
+
+void AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
+    if (!ModelViewMode()) {
+        AdapterFlush();
+        LOWER_GL(glScalef)(x, y, z);
+        return;
+    }
+    float* m = CurrentModelView().M;
+    for (int r = 0; r < 4; r++) {
+        m[r] *= x;
+        m[4 + r] *= y;
+        m[8 + r] *= z;
+    }
+}
+
+void AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    if (!ModelViewMode()) {
+        AdapterFlush();
+        LOWER_GL(glRotatef)(angle, x, y, z);
+        return;
+    }
+    MultiplyMatrix(CurrentModelView(), RotationMatrix(angle, x, y, z));
+}
+
+// Binding needs no flush: each texture's quads wait in a batch of their own, and the GL
+// underneath is given the binding only when a call that depends on it comes (AdapterFlush).
+void AdapterBindTexture(GLenum target, GLuint texture) {
+    if (target != GL_TEXTURE_2D) {
+        AdapterFlush();
+        LOWER_GL(glBindTexture)(target, texture);
+        return;
+    }
+    Adapter.BoundTexture = texture;
+}
+
+// The projection stays with the GL underneath; only the core's model-view is kept here.
+void AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    AdapterFlush();
+    LOWER_GL(gluPerspective)(fovy, aspect, zNear, zFar);
+}
+
+void AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {
+    Adapter.ZoomX = xfactor;
+    Adapter.ZoomY = yfactor;
+}
+
+void AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
+    AdapterFlush();
+    if (width <= 0 || height <= 0 || type != GL_UNSIGNED_BYTE || (format != GL_RGBA && format != GL_RGB)) return;
+    UploadFrame(width, height, format, pixels);
+    DrawFrameQuad(width, height);
+}
+
+// WebGL 1 reads only RGBA: the rows are read as RGBA in strips and packed down to RGB.
+void AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+    AdapterFlush();
+    if (format != GL_RGB || type != GL_UNSIGNED_BYTE) {
+        LOWER_GL(glReadPixels)(x, y, width, height, format, type, pixels);
+        return;
+    }
+    if (width <= 0 || height <= 0 || static_cast<size_t>(width) * 4 > sizeof Adapter.Strip) return;
+    const size_t alignment = static_cast<size_t>(Adapter.PackAlignment);
+    const size_t rowStride = (static_cast<size_t>(width) * 3 + alignment - 1) / alignment * alignment;
+    const GLsizei stripRows = static_cast<GLsizei>(sizeof Adapter.Strip / (static_cast<size_t>(width) * 4));
+    uint8_t* target = static_cast<uint8_t*>(pixels);
+    for (GLsizei row = 0; row < height; row += stripRows) {
+        const GLsizei rows = height - row < stripRows ? height - row : stripRows;
+        LOWER_GL(glReadPixels)(x, y + row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, Adapter.Strip);
+        RepackRgb(Adapter.Strip, width, rows, rowStride, target + row * rowStride);
+    }
+}
+
+void AdapterTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                       GLenum format, GLenum type, const void* pixels) {
+    AdapterFlush();
+    LOWER_GL(glTexImage2D)(target, level, static_cast<GLint>(TextureFormat(internalFormat)), width, height, border,
+                           format, type, pixels);
+}
+
+void AdapterPixelStorei(GLenum pname, GLint param) {
+    AdapterFlush();
+    if (pname == GL_PACK_ALIGNMENT) Adapter.PackAlignment = param;
+    LOWER_GL(glPixelStorei)(pname, param);
+}
+
+void AdapterGenTextures(GLsizei n, GLuint* textures) {
+    LOWER_GL(glGenTextures)(n, textures);
+    for (GLsizei i = 0; i < n && Adapter.TextureCount < MAX_TRACKED_TEXTURES; i++) {
+        Adapter.Textures[Adapter.TextureCount++] = textures[i];
+    }
+}
+
+void AdapterTexParameteri(GLenum target, GLenum pname, GLint param) {
+    AdapterFlush();
+    LOWER_GL(glTexParameteri)(target, pname, param);
+}
+
+void AdapterGetIntegerv(GLenum pname, GLint* params) {
+    AdapterFlush();
+    LOWER_GL(glGetIntegerv)(pname, params);
+}
+
+void AdapterClear(GLbitfield mask) {
+    AdapterFlush();
+    LOWER_GL(glClear)(mask);
+}
+
+void AdapterClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    AdapterFlush();
+    LOWER_GL(glClearColor)(red, green, blue, alpha);
+}
+
+void AdapterClearDepth(GLclampd depth) {
+    AdapterFlush();
+    LOWER_GL(glClearDepth)(depth);
+}
+
+void AdapterEnable(GLenum cap) {
+    AdapterFlush();
+    SetCapability(cap, true);
+    LowerCapability(cap, true);
+}
+
+void AdapterDisable(GLenum cap) {
+    AdapterFlush();
+    SetCapability(cap, false);
+    LowerCapability(cap, false);
+}
+
+void AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    AdapterFlush();
+    LOWER_GL(glViewport)(x, y, width, height);
+}
+
+void AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    AdapterFlush();
+    Adapter.Colour[0] = red;
+    Adapter.Colour[1] = green;
+    Adapter.Colour[2] = blue;
+    Adapter.Colour[3] = alpha;
+    LOWER_GL(glColor4f)(red, green, blue, alpha);
+}
+
+void AdapterBlendFunc(GLenum sfactor, GLenum dfactor) {
+    AdapterFlush();
+    LOWER_GL(glBlendFunc)(sfactor, dfactor);
+}
+
+void AdapterDepthFunc(GLenum func) {
+    AdapterFlush();
+    LOWER_GL(glDepthFunc)(func);
+}
+
+void AdapterShadeModel(GLenum mode) {
+    AdapterFlush();
+    LOWER_GL(glShadeModel)(mode);
+}
+
+// WebGL always interpolates with perspective and refuses this hint as an unknown target.
+void AdapterHint(GLenum target, GLenum mode) {
+    AdapterFlush();
+    if (target != GL_PERSPECTIVE_CORRECTION_HINT) LOWER_GL(glHint)(target, mode);
+}

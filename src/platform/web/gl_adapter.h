@@ -1,0 +1,56 @@
+// A small GL 1.1 layer in front of the browser's GL emulation. It supplies what the emulation
+// lacks or gets wrong (glDrawPixels with glPixelZoom, glReadPixels of GL_RGB, internal format 3,
+// glNormal3f inside quads), and it batches: it keeps the model-view stack itself, transforms each
+// quad's corners on the CPU and draws all quads of one texture in one call. The web back end
+// routes the core's GL calls here (web_gl.cpp); the unit tests call it on desktop GL.
+#pragma once
+
+#include <GL/gl.h>
+
+// Draws whatever quads are waiting. Every call below that is not part of building quads does
+// this first, so the GL underneath always sees the calls in the core's order.
+void AdapterFlush();
+
+// The context was closed: its textures are deleted and the adapter's own state goes back to
+// that of a fresh context (identity matrices, pixel zoom 1), as a new context would have it.
+void AdapterForgetContext();
+
+// Quads and their matrices: batched.
+void AdapterBegin(GLenum mode);
+void AdapterEnd();
+void AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z);
+void AdapterTexCoord2f(GLfloat s, GLfloat t);
+void AdapterNormal3f(GLfloat x, GLfloat y, GLfloat z);
+void AdapterMatrixMode(GLenum mode);
+void AdapterLoadIdentity();
+void AdapterPushMatrix();
+void AdapterPopMatrix();
+void AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z);
+void AdapterScalef(GLfloat x, GLfloat y, GLfloat z);
+void AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
+void AdapterBindTexture(GLenum target, GLuint texture);
+void AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+
+// Pixel transfers, made from what WebGL has.
+void AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor);
+void AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels);
+void AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
+void AdapterTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                       GLenum format, GLenum type, const void* pixels);
+void AdapterPixelStorei(GLenum pname, GLint param);
+
+// State: flushed first, remembered where the pixel transfer must put it back, then passed on.
+void AdapterGenTextures(GLsizei n, GLuint* textures);
+void AdapterTexParameteri(GLenum target, GLenum pname, GLint param);
+void AdapterGetIntegerv(GLenum pname, GLint* params);
+void AdapterClear(GLbitfield mask);
+void AdapterClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void AdapterClearDepth(GLclampd depth);
+void AdapterEnable(GLenum cap);
+void AdapterDisable(GLenum cap);
+void AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void AdapterBlendFunc(GLenum sfactor, GLenum dfactor);
+void AdapterDepthFunc(GLenum func);
+void AdapterShadeModel(GLenum mode);
+void AdapterHint(GLenum target, GLenum mode);
