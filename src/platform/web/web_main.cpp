@@ -1,0 +1,13 @@
+// The browser program's entry point. The core runs as it does on the desktop; when it ends, the
+// page says so, with the exit code the desktop programs would give.
+#include <emscripten.h>
+
+#include "platform/platform.h"
+
+EM_JS(void, ShowProgramEnded, (int exitCode), { Module['zulEnded'](exitCode); });
+
+int main() {
+    const int exitCode = ZulMain();
+    ShowProgramEnded(exitCode);
+    return exitCode;
+}

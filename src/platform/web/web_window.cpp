@@ -1,0 +1,224 @@
+// The web back end's window, GL context and event queue. The canvas and its WebGL context come
+// from Emscripten's GLFW; the browser's key, mouse, focus and visibility events (html5.h) become
+// the core's portable events. The page has one canvas and one context for the program's life:
+// reopening resizes the canvas, and closing deletes the context's textures, so the core uploads
+// them again as it does into a desktop window's new context.
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "platform/platform.h"
+#include "platform/web/gl_adapter.h"
+#include "platform/web/web_input.h"
+
+constexpr int EVENT_QUEUE_CAPACITY = 1024;
+constexpr const char* CANVAS = "#canvas";
+
+struct WebWindowSystem {
+    GLFWwindow* Window;
+    PlatformEventHandler Handler;
+    bool Hidden;  // the page is not shown (another tab, a minimised browser)
+    uint32_t ButtonFlags;  // held buttons as Win32's mouse messages carry them
+    PlatformEvent Queue[EVENT_QUEUE_CAPACITY];
+    int Head;  // index of the oldest event
+    int Count;
+};
+
+static WebWindowSystem WindowSystem;
+
+static void QueueEvent(const PlatformEvent& event) {
+    if (WindowSystem.Count == EVENT_QUEUE_CAPACITY) return;  // a full queue drops, as Win32's does
+    WindowSystem.Queue[(WindowSystem.Head + WindowSystem.Count) % EVENT_QUEUE_CAPACITY] = event;
+    WindowSystem.Count++;
+}
+
+// The character event of a key press comes next, ahead of anything queued later.
+static void QueueEventFirst(const PlatformEvent& event) {
+    if (WindowSystem.Count == EVENT_QUEUE_CAPACITY) return;
+    WindowSystem.Head = (WindowSystem.Head + EVENT_QUEUE_CAPACITY - 1) % EVENT_QUEUE_CAPACITY;
+    WindowSystem.Queue[WindowSystem.Head] = event;
+    WindowSystem.Count++;
+}
+
+static PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
+    PlatformEvent event = {};
+    event.Kind = kind;
+    event.Code = code;
+    return event;
+}
+
+// The characters a key press makes, for the keys that have one (letters as typed without Shift).
+static int32_t CharacterForKey(int32_t virtualKey) {
+    if (virtualKey == 8 || virtualKey == 9 || virtualKey == 13 || virtualKey == 27 || virtualKey == 32) return virtualKey;
+    if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 'a';
+    return 0;
+}
+
+// The browser's key codes are the Win32 virtual keys. Alt, keys pressed with Alt, and F10 are
+// system keys on Windows and never reach the key state; so they are not here either.
+static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
+    const int32_t virtualKey = static_cast<int32_t>(key->keyCode);
+    if (virtualKey <= 0 || virtualKey > 255) return EM_FALSE;
+    const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    NoteKey(virtualKey, down);
+    const bool systemKey = virtualKey == 18 || virtualKey == 121 || key->altKey;
+    PlatformEvent event = MakeEvent(EVENT_OTHER, static_cast<uintptr_t>(virtualKey));
+    if (!systemKey) event.Kind = down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
+    event.Key = virtualKey;
+    QueueEvent(event);
+    // The page keeps its own keys (F5 reloading it, Ctrl+S saving it, Ctrl+L the address bar),
+    // except the browser's full screen and developer tools.
+    return virtualKey != 122 && virtualKey != 123;
+}
+
+static uint32_t ButtonFlag(unsigned short button) {
+    if (button == 0) return 0x01;  // MK_LBUTTON
+    if (button == 2) return 0x02;  // MK_RBUTTON
+    return button == 1 ? 0x10 : 0;  // MK_MBUTTON
+}
+
+static int32_t ButtonKey(unsigned short button) {
+    if (button == 0) return 1;  // VK_LBUTTON
+    if (button == 2) return 2;  // VK_RBUTTON
+    return button == 1 ? 4 : 0;  // VK_MBUTTON
+}
+
+static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
+    NoteCursor(static_cast<int32_t>(mouse->clientX), static_cast<int32_t>(mouse->clientY));
+    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, WindowSystem.ButtonFlags);
+    event.X = static_cast<int32_t>(mouse->targetX) & 0xFFFF;
+    event.Y = static_cast<int32_t>(mouse->targetY) & 0xFFFF;
+    QueueEvent(event);
+    return EM_TRUE;
+}
+
+// Buttons go down on the canvas and may come up anywhere on the page.
+static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, void*) {
+    const bool down = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    NoteKey(ButtonKey(mouse->button), down);
+    if (down) {
+        WindowSystem.ButtonFlags |= ButtonFlag(mouse->button);
+    } else {
+        WindowSystem.ButtonFlags &= ~ButtonFlag(mouse->button);
+    }
+    QueueEvent(MakeEvent(EVENT_MOUSE_BUTTON, WindowSystem.ButtonFlags));
+    return EM_TRUE;
+}
+
+static void QueueActivation(bool active) {
+    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (WindowSystem.Hidden ? 1u << 16 : 0u) | (active ? 1u : 0u));
+    event.Minimised = WindowSystem.Hidden;
+    QueueEvent(event);
+}
+
+static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
+    const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
+    NoteFocus(focused);
+    QueueActivation(focused);
+    return EM_FALSE;
+}
+
+// A hidden page counts as a minimised window.
+static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* visibility, void*) {
+    WindowSystem.Hidden = visibility->hidden;
+    QueueActivation(!visibility->hidden);
+    return EM_FALSE;
+}
+
+static void ListenToPage() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_mousemove_callback(CANVAS, nullptr, EM_TRUE, OnMouseMove);
+    emscripten_set_mousedown_callback(CANVAS, nullptr, EM_TRUE, OnMouseButton);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnMouseButton);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+}
+
+// The first window makes the canvas's WebGL context; depth and alpha follow the request. The
+// colour channels of a WebGL canvas always have 8 bits, which the keyed composite needs.
+static GLFWwindow* CreateCanvasWindow(const char* title, int32_t width, int32_t height,
+                                      const PixelFormatRequest& format) {
+    if (!glfwInit()) return nullptr;
+    glfwWindowHint(GLFW_DEPTH_BITS, format.cDepthBits);
+    glfwWindowHint(GLFW_ALPHA_BITS, format.cAlphaBits);
+    glfwWindowHint(GLFW_STENCIL_BITS, format.cStencilBits);
+    GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (!window) {
+        glfwTerminate();
+        return nullptr;
+    }
+    ListenToPage();
+    return window;
+}
+
+EM_JS(void, FocusCanvas, (), {
+    Module['canvas'].focus();
+    window.focus();
+});
+
+bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
+                        PlatformEventHandler handler) {
+    if (!WindowSystem.Window) {
+        WindowSystem.Window = CreateCanvasWindow(title, width, height, format);
+        if (!WindowSystem.Window) return false;
+    }
+    // One canvas pixel for every page pixel: the zoom alone enlarges the picture.
+    emscripten_set_canvas_element_size(CANVAS, width, height);
+    emscripten_set_element_css_size(CANVAS, width, height);
+    emscripten_set_window_title(title);
+    glfwMakeContextCurrent(WindowSystem.Window);
+    WindowSystem.Handler = handler;
+    FocusCanvas();
+    // Showing a window activates it, and the window hears of that at once.
+    PlatformEvent shown = MakeEvent(EVENT_ACTIVATE, WindowSystem.Hidden ? 1u << 16 : 1u);
+    shown.Minimised = WindowSystem.Hidden;
+    handler(shown);
+    return true;
+}
+
+void PlatformCloseWindow() { AdapterForgetContext(); }
+
+bool PlatformTakeEvent(PlatformEvent* taken) {
+    if (WindowSystem.Count == 0) return false;
+    const PlatformEvent event = WindowSystem.Queue[WindowSystem.Head];
+    WindowSystem.Head = (WindowSystem.Head + 1) % EVENT_QUEUE_CAPACITY;
+    WindowSystem.Count--;
+    *taken = event;
+    if (event.Kind == EVENT_QUIT) return true;
+    if (event.Kind == EVENT_KEY_DOWN) {
+        const int32_t character = CharacterForKey(event.Key);
+        if (character != 0) QueueEventFirst(MakeEvent(EVENT_CHAR, static_cast<uintptr_t>(character)));
+    }
+    if (WindowSystem.Handler) WindowSystem.Handler(event);
+    return true;
+}
+
+void PlatformPostQuit(int32_t code) { QueueEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
+
+// The picture goes on screen when the browser gets the control back; the program goes on at its
+// next animation frame (or at once while the page is hidden, where no frames come). The page
+// counts the frames and the time spent between them for its frame rate.
+EM_ASYNC_JS(void, WaitForNextFrame, (), {
+    const page = Module['zulFrames'];
+    page.frames++;
+    page.workMs += performance.now() - page.resumedAt;
+    await new Promise(resolve => document.hidden ? setTimeout(resolve, 0) : requestAnimationFrame(resolve));
+    page.resumedAt = performance.now();
+});
+
+void PlatformSwapBuffers() {
+    if (!WindowSystem.Window) return;
+    AdapterFlush();
+    glfwSwapBuffers(WindowSystem.Window);
+    WaitForNextFrame();
+}
+
+EM_JS(void, ShowFailure, (const char* reason), {
+    Module['zulFailed'](UTF8ToString(reason));
+});
+
+// The page has the place for it: the line under the canvas.
+void PlatformReportFailure(const char* reason) { ShowFailure(reason); }
