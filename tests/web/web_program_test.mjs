@@ -1,0 +1,154 @@
+// The browser program end to end in headless Chromium: its start picture against the Linux
+// program's, the status lines, the zoom keys, key 2, saving and loading map 0 across a reload,
+// mouse look and Escape. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
+// (the Linux program's 960 x 720 start picture, and expected_picture's status lines at view 12).
+import {
+  differingPixels, openBrowser, readPpm, serveFolder, sleep, unzoom, writePpm,
+} from './browser.mjs';
+
+const [webFolder, linuxStartFile, hudFile] = process.argv.slice(2);
+const MAP_BYTES = 15999998;
+// Screen rows of the status line "SX=..,SY=..,SZ=.. turret=.." at zoom 3: picture rows 41 down to 30.
+const TURRET_LINE_ROWS = [(239 - 41) * 3, (239 - 30 + 1) * 3];
+
+function step(text) { console.log(`  ${text}`); }
+
+function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// The status lines are the only white in the start picture: every pixel white on screen is ink
+// of the expected lines, and every ink pixel is white on screen.
+function expectHudInk(picture, expected) {
+  let ink = 0;
+  let wrong = 0;
+  const white = (rgb, i) => rgb[i] === 255 && rgb[i + 1] === 255 && rgb[i + 2] === 255;
+  for (let i = 0; i < expected.rgb.length; i += 3) {
+    if (white(expected.rgb, i)) ink++;
+    if (white(expected.rgb, i) !== white(picture.rgb, i)) wrong++;
+  }
+  expect(ink > 1000, `the expected status lines have only ${ink} ink pixels`);
+  expect(wrong === 0, `${wrong} pixels of the status lines' ink differ from the expected lines`);
+  return ink;
+}
+
+// The picture with the rows [top, bottom) blacked out.
+function outsideRows(picture, [top, bottom]) {
+  const rgb = Buffer.from(picture.rgb);
+  rgb.fill(0, top * picture.width * 3, bottom * picture.width * 3);
+  return { ...picture, rgb };
+}
+
+// The size of map/0.map as the browser's storage holds it, -1 when it holds none.
+const STORED_MAP_SIZE = `new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/map');
+  opening.onerror = () => reject(opening.error);
+  opening.onsuccess = () => {
+    const db = opening.result;
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(-1); return; }
+    const reading = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/map/0.map');
+    reading.onerror = () => reject(reading.error);
+    reading.onsuccess = () => { db.close(); resolve(reading.result ? reading.result.contents.length : -1); };
+  };
+})`;
+
+async function checkStart(page, linuxStart, hud) {
+  const [width, height, cssWidth] = await page.canvasSize();
+  expect(width === 960 && height === 720 && cssWidth === 960, `the canvas is ${width}x${height} (${cssWidth} wide on the page), expected 960x720`);
+  const start = await page.steadyScreenshot(960, 720);
+  const differing = differingPixels(start, linuxStart);
+  if (differing !== 0) writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_start.ppm`, start);
+  expect(differing === 0, `the start picture differs from the Linux program's in ${differing} of 691200 pixels`);
+  step('the 960x720 start picture equals the Linux program\'s, pixel for pixel');
+  const ink = expectHudInk(unzoom(start, 3), hud);
+  step(`the status lines' ${ink} ink pixels are exactly where they belong`);
+  return start;
+}
+
+// F2 shows the same frame at zoom 2 on a 640 x 480 canvas, with its textures uploaded again;
+// F3 brings back the start picture.
+async function checkZoom(page, start) {
+  await page.press('F2');
+  await page.waitFor('Module.canvas.width === 640 && Module.canvas.height === 480', 10000, 'F2 did not make the canvas 640x480');
+  const zoom2 = await page.steadyScreenshot(640, 480);
+  const differing = differingPixels(unzoom(zoom2, 2), unzoom(start, 3));
+  expect(differing === 0, `at zoom 2 the picture differs from the start picture in ${differing} of 76800 pixels`);
+  await page.press('F3');
+  await page.waitFor('Module.canvas.width === 960', 10000, 'F3 did not make the canvas 960x720 again');
+  expect(differingPixels(await page.steadyScreenshot(960, 720), start) === 0, 'F3 did not bring back the start picture');
+  step('F2 showed the same picture at 640x480, F3 at 960x720 again');
+}
+
+async function checkSave(page) {
+  await page.pressWithControl('s');
+  await page.waitFor('Module.zulMapsStored >= 1', 60000, 'Ctrl+S did not store map 0 in the browser\'s storage');
+  const size = await page.evaluate(STORED_MAP_SIZE);
+  expect(size === MAP_BYTES, `the stored map/0.map has ${size} bytes, expected ${MAP_BYTES}`);
+  step(`Ctrl+S saved map/0.map of ${size} bytes into the browser's storage`);
+}
+
+async function checkLoadAfterReload(page, start) {
+  await page.reload();
+  expect(differingPixels(await page.steadyScreenshot(960, 720), start) === 0, 'after the reload the start picture is not the same');
+  await page.press('2');
+  const changed = await page.steadyScreenshot(960, 720);
+  const before = differingPixels(changed, start);
+  expect(before > 100000, `key 2 changed only ${before} of 691200 pixels`);
+  step(`after a reload, key 2 changed the world (${before} of 691200 pixels)`);
+  await page.pressWithControl('l');
+  // A map holds the grids only: the turret count in its status line stays that of world 2.
+  // The load takes seventeen one-second steps, its message on screen until the last is done.
+  const saved = outsideRows(start, TURRET_LINE_ROWS);
+  let after = -1;
+  for (const deadline = Date.now() + 45000; after !== 0 && Date.now() < deadline; await sleep(1000)) {
+    after = differingPixels(outsideRows(await page.screenshot(960, 720), TURRET_LINE_ROWS), saved);
+  }
+  expect(after === 0, `45 s after Ctrl+L ${after} pixels outside the turret count's line differ from the saved world`);
+  step('Ctrl+L brought the saved world back: all but the turret count\'s line equals the saved picture');
+}
+
+// The right button held at a point turns the view to follow the cursor.
+async function checkMouseLook(page) {
+  const level = await page.steadyScreenshot(960, 720);
+  await page.mouse('mouseMoved', 600, 560);
+  await page.mouse('mousePressed', 600, 560, 'right');
+  await sleep(800);
+  await page.mouse('mouseReleased', 600, 560, 'right');
+  const turned = await page.steadyScreenshot(960, 720);
+  const differing = differingPixels(turned, level);
+  expect(differing > 100000, `holding the right button changed only ${differing} pixels`);
+  step(`the held right button turned the view (${differing} pixels changed)`);
+}
+
+async function checkEscape(page) {
+  await page.press('Escape');
+  await page.waitFor('Module.zulExitCode !== null', 10000, 'Escape did not end the program');
+  const code = await page.evaluate('Module.zulExitCode');
+  const status = await page.evaluate('document.getElementById("status").textContent');
+  expect(code === 27, `the program ended with exit code ${code}, expected 27`);
+  expect(status.includes('exit code 27'), `the page says "${status}"`);
+  step(`Escape ended the program; the page says "${status}"`);
+}
+
+const linuxStart = readPpm(linuxStartFile);
+const hud = readPpm(hudFile);
+const server = await serveFolder(webFolder);
+const browser = await openBrowser();
+let failed = false;
+try {
+  await browser.page.open(`${server.url}/zul.html`);
+  const start = await checkStart(browser.page, linuxStart, hud);
+  await checkZoom(browser.page, start);
+  await checkSave(browser.page);
+  await checkLoadAfterReload(browser.page, start);
+  await checkMouseLook(browser.page);
+  await checkEscape(browser.page);
+} catch (error) {
+  failed = true;
+  console.error(`FAIL: ${error.message}`);
+  console.error(`--- the page's console:\n${browser.page.console.slice(-20).join('\n')}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failed ? 1 : 0);
