@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -61,13 +62,20 @@ static bool IsWindowlessDriver(const char* name) {
     return name && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0 || strcmp(name, "evdev") == 0);
 }
 
+// Without XDG_RUNTIME_DIR the Wayland library cannot find a compositor (unless WAYLAND_DISPLAY
+// names its socket's full path), and it says so on stderr besides failing: it is not tried.
+static bool CannotReachWayland(const char* name) {
+    const char* socket = getenv("WAYLAND_DISPLAY");
+    return strcmp(name, "wayland") == 0 && !getenv("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/');
+}
+
 // SDL falls back to drivers that show nothing (offscreen, dummy and its evdev form) when there is no display; the
 // program would then run unseen and forever, so only drivers with real windows are tried.
 static bool StartVideo() {
     char firstFailure[256] = "";
     for (int k = 0; k < SDL_GetNumVideoDrivers(); k++) {
         const char* name = SDL_GetVideoDriver(k);
-        if (IsWindowlessDriver(name)) continue;
+        if (IsWindowlessDriver(name) || CannotReachWayland(name)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             if (!IsWindowlessDriver(SDL_GetCurrentVideoDriver())) return true;
