@@ -23,7 +23,7 @@ function zulMountMaps() {
   var rename = FS.rename;
   FS.rename = function (oldPath, newPath) {
     rename(oldPath, newPath);
-    if (!PATH.normalize(newPath).startsWith('/map/')) return;
+    if (!PATH_FS.resolve(newPath).startsWith('/map/')) return;
     storing = storing.then(function () {
       return new Promise(function (resolve) {
         FS.syncfs(false, function (error) {
