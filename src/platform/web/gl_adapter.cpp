@@ -285,19 +285,23 @@ void AdapterFlush() {
 }
 
 void AdapterForgetContext() {
-    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
     LOWER_GL(glDeleteTextures)(Adapter.TextureCount, Adapter.Textures);
-    Adapter.TextureCount = 0;
     if (Adapter.FrameTexture != 0) LOWER_GL(glDeleteTextures)(1, &Adapter.FrameTexture);
-    Adapter.FrameTexture = 0;
-    Adapter.FrameWidth = Adapter.FrameHeight = 0;
     LOWER_GL(glDisable)(GL_TEXTURE_2D);
     LOWER_GL(glDisable)(GL_DEPTH_TEST);
     LOWER_GL(glDisable)(GL_BLEND);
     LOWER_GL(glColor4f)(1.0f, 1.0f, 1.0f, 1.0f);
     LOWER_GL(glBindTexture)(GL_TEXTURE_2D, 0);
-    Adapter.LowerTexture = 0;
     LOWER_GL(glMatrixMode)(GL_MODELVIEW);
+    AdapterStartContext();
+}
+
+void AdapterStartContext() {
+    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
+    Adapter.TextureCount = 0;
+    Adapter.FrameTexture = 0;
+    Adapter.FrameWidth = Adapter.FrameHeight = 0;
+    Adapter.LowerTexture = 0;
     Adapter.MatrixMode = GL_MODELVIEW;
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
@@ -308,6 +312,7 @@ void AdapterForgetContext() {
     Adapter.DepthTestEnabled = false;
     Adapter.Colour[0] = Adapter.Colour[1] = Adapter.Colour[2] = Adapter.Colour[3] = 1.0f;
     Adapter.ZoomX = Adapter.ZoomY = 1.0f;
+    Adapter.PackAlignment = 4;
 }
 
 void AdapterBegin(GLenum mode) {

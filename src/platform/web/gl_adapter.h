@@ -11,9 +11,14 @@
 // this first, so the GL underneath always sees the calls in the core's order.
 void AdapterFlush();
 
-// The context was closed: its textures are deleted and the adapter's own state goes back to
-// that of a fresh context (identity matrices, pixel zoom 1), as a new context would have it.
+// The context was closed: its textures are deleted and the context is put back, as far as the
+// core relies on it, to the state of a new one (nothing enabled, identity model-view, pixel
+// zoom 1), since the page keeps one context for every window.
 void AdapterForgetContext();
+
+// Another context was made current (the native tests' windows): the adapter's own state starts
+// as for a new context, and nothing of the old one is touched.
+void AdapterStartContext();
 
 // Quads and their matrices: batched.
 void AdapterBegin(GLenum mode);

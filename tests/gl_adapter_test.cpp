@@ -1,0 +1,294 @@
+// The browser build's GL adapter, compiled natively in front of desktop GL (Mesa): the same
+// pictures drawn straight to GL and through the adapter's batches, its pixel transfers against
+// GL's own glReadPixels and glDrawPixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/gl_api.h"
+#include "platform/web/gl_adapter.h"
+#include "render/frame_pipeline.h"
+#include "render/scene_calls.h"
+#include "support/gl_window.h"
+#include "world/generator.h"
+
+namespace {
+
+// The scene stream's two sinks: straight to GL, and through the adapter.
+struct DirectGl {
+    void PushMatrix() { glPushMatrix(); }
+    void PopMatrix() { glPopMatrix(); }
+    void Translatef(float x, float y, float z) { glTranslatef(x, y, z); }
+    void Scalef(float x, float y, float z) { glScalef(x, y, z); }
+    void Rotatef(float angle, float x, float y, float z) { glRotatef(angle, x, y, z); }
+    void BindTexture(uint32_t name) { glBindTexture(GL_TEXTURE_2D, name); }
+    void Begin(GLenum mode) { glBegin(mode); }
+    void End() { glEnd(); }
+    void Normal3f(float x, float y, float z) { glNormal3f(x, y, z); }
+    void TexCoord2f(float s, float t) { glTexCoord2f(s, t); }
+    void Vertex3f(float x, float y, float z) { glVertex3f(x, y, z); }
+    void ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, void* pixels) { glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels); }
+};
+
+struct AdaptedGl {
+    void PushMatrix() { AdapterPushMatrix(); }
+    void PopMatrix() { AdapterPopMatrix(); }
+    void Translatef(float x, float y, float z) { AdapterTranslatef(x, y, z); }
+    void Scalef(float x, float y, float z) { AdapterScalef(x, y, z); }
+    void Rotatef(float angle, float x, float y, float z) { AdapterRotatef(angle, x, y, z); }
+    void BindTexture(uint32_t name) { AdapterBindTexture(GL_TEXTURE_2D, name); }
+    void Begin(GLenum mode) { AdapterBegin(mode); }
+    void End() { AdapterEnd(); }
+    void Normal3f(float x, float y, float z) { AdapterNormal3f(x, y, z); }
+    void TexCoord2f(float s, float t) { AdapterTexCoord2f(s, t); }
+    void Vertex3f(float x, float y, float z) { AdapterVertex3f(x, y, z); }
+    void ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, void* pixels) { AdapterReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels); }
+};
+
+constexpr int TEST_TEXTURES = SCENE_TEXTURE_COUNT;
+constexpr int TEXELS = 16;
+
+// Textures of 16 x 16 texels, every texel its own colour, so a texel taken for its neighbour
+// shows in the picture.
+struct TestTextures {
+    GLuint Names[TEST_TEXTURES];
+    TestTextures() {
+        glGenTextures(TEST_TEXTURES, Names);
+        std::vector<uint8_t> texels(TEXELS * TEXELS * 3);
+        for (int k = 0; k < TEST_TEXTURES; k++) {
+            for (int i = 0; i < TEXELS * TEXELS; i++) {
+                texels[i * 3] = static_cast<uint8_t>(40 * k + (i % TEXELS) * 13);
+                texels[i * 3 + 1] = static_cast<uint8_t>((i / TEXELS) * 15);
+                texels[i * 3 + 2] = static_cast<uint8_t>(200 - 30 * k + (i % 3) * 17);
+            }
+            glBindTexture(GL_TEXTURE_2D, Names[k]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TEXELS, TEXELS, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        }
+    }
+    ~TestTextures() { glDeleteTextures(TEST_TEXTURES, Names); }
+};
+
+// The GL state of a frame, given to GL and to the adapter alike; GL's model-view is the identity
+// under the adapter.
+void StartFrame() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    AdapterMatrixMode(GL_MODELVIEW);
+    AdapterLoadIdentity();
+    AdapterEnable(GL_TEXTURE_2D);
+    AdapterEnable(GL_DEPTH_TEST);
+    AdapterColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    AdapterViewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
+    AdapterClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+typedef std::vector<uint8_t> Picture;  // 320 x 240 RGB, bottom row first
+
+template <typename Gl, typename Scene>
+Picture Draw(Scene scene) {
+    Gl gl;
+    StartFrame();
+    scene(gl);
+    Picture picture(FRAME_WIDTH * FRAME_HEIGHT * 3);
+    gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, picture.data());
+    return picture;
+}
+
+bool SamePixel(const Picture& a, int i, const Picture& b, int j) { return memcmp(&a[i * 3], &b[j * 3], 3) == 0; }
+
+int CountDiffering(const Picture& a, const Picture& b) {
+    int differing = 0;
+    for (int i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; i++) differing += SamePixel(a, i, b, i) ? 0 : 1;
+    return differing;
+}
+
+// A pixel that differs lies on an edge between texels (or faces): its colour is one that the
+// other picture shows right beside it.
+int CountDifferingOffEdges(const Picture& adapted, const Picture& direct) {
+    int offEdges = 0;
+    for (int y = 0; y < FRAME_HEIGHT; y++) {
+        for (int x = 0; x < FRAME_WIDTH; x++) {
+            const int i = y * FRAME_WIDTH + x;
+            if (SamePixel(adapted, i, direct, i)) continue;
+            bool beside = false;
+            for (int dy = -1; dy <= 1 && !beside; dy++) {
+                for (int dx = -1; dx <= 1 && !beside; dx++) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= FRAME_WIDTH || ny >= FRAME_HEIGHT) continue;
+                    beside = SamePixel(adapted, i, direct, ny * FRAME_WIDTH + nx);
+                }
+            }
+            offEdges += beside ? 0 : 1;
+        }
+    }
+    return offEdges;
+}
+
+int CountCovered(const Picture& picture) {
+    int covered = 0;
+    for (int i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; i++) {
+        const uint8_t* p = &picture[i * 3];
+        covered += (p[0] == CHROMA_KEY_RED && p[1] == CHROMA_KEY_GREEN && p[2] == CHROMA_KEY_BLUE) ? 0 : 1;
+    }
+    return covered;
+}
+
+// Faces turned toward the eye, some in front of others, in textures that alternate so the
+// adapter's batches draw them in another order than they were sent.
+struct FacingQuad {
+    int Texture;
+    float X, Y, Distance, Scale, Turn;  // Turn: degrees about the line of sight
+};
+const FacingQuad FACING_QUADS[] = {
+    {0, -1.5f, -1.0f, 8.0f, 1.0f, 0.0f},   {1, 0.5f, 0.75f, 6.0f, 0.5f, 90.0f}, {0, 1.25f, -0.5f, 4.0f, 0.25f, 0.0f},
+    {2, 0.0f, 0.0f, 8.0f, 1.0f, 180.0f},   {1, -0.5f, 1.5f, 6.0f, 0.5f, 270.0f}, {3, 2.0f, 1.0f, 8.0f, 1.0f, 0.0f},
+    {2, -0.75f, -0.5f, 4.0f, 0.5f, 90.0f}, {4, 0.25f, -1.25f, 6.0f, 0.25f, 0.0f}, {5, -2.5f, 2.0f, 8.0f, 0.5f, 0.0f},
+};
+
+template <typename Gl>
+void DrawFacingQuads(Gl& gl, const TestTextures& textures, float pitch, float yaw) {
+    gl.Rotatef(pitch, 1.0f, 0.0f, 0.0f);
+    gl.Rotatef(yaw, 0.0f, 1.0f, 0.0f);
+    for (const FacingQuad& quad : FACING_QUADS) {
+        gl.PushMatrix();
+        gl.Translatef(quad.X, quad.Y, -quad.Distance);
+        gl.Scalef(quad.Scale, quad.Scale, quad.Scale);
+        gl.Rotatef(quad.Turn, 0.0f, 0.0f, 1.0f);
+        gl.BindTexture(textures.Names[quad.Texture]);
+        gl.Begin(GL_QUADS);
+        EmitQuad(gl, CUBE_FACES[0]);  // the +z face: toward the eye
+        gl.End();
+        gl.PopMatrix();
+    }
+}
+
+class GlAdapter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppForTest();
+        ASSERT_TRUE(OpenWindow(1));
+    }
+
+    // Every window of the tests has a context of its own.
+    static bool OpenWindow(int zoom) {
+        const bool opened = EnsureTestWindow(zoom);
+        AdapterStartContext();
+        return opened;
+    }
+};
+
+TEST_F(GlAdapter, FacesSeenHeadOnEqualTheDirectPicture) {
+    TestTextures textures;
+    auto scene = [&](auto& gl) { DrawFacingQuads(gl, textures, 0.0f, 0.0f); };
+    const Picture direct = Draw<DirectGl>(scene);
+    const Picture adapted = Draw<AdaptedGl>(scene);
+    ASSERT_GT(CountCovered(direct), FRAME_WIDTH * FRAME_HEIGHT / 10);
+    EXPECT_EQ(CountDiffering(adapted, direct), 0);
+}
+
+TEST_F(GlAdapter, AngledFacesDifferOnlyInAFewTexelEdgePixels) {
+    TestTextures textures;
+    const struct {
+        float Pitch, Yaw;
+    } views[] = {{30.0f, 20.0f}, {-25.0f, 40.0f}, {10.0f, -35.0f}};
+    for (const auto& view : views) {
+        auto scene = [&](auto& gl) { DrawFacingQuads(gl, textures, view.Pitch, view.Yaw); };
+        const Picture direct = Draw<DirectGl>(scene);
+        const Picture adapted = Draw<AdaptedGl>(scene);
+        const int covered = CountCovered(direct);
+        ASSERT_GT(covered, 3000) << view.Pitch << "/" << view.Yaw;
+        EXPECT_LE(CountDiffering(adapted, direct), covered / 100) << view.Pitch << "/" << view.Yaw;
+        EXPECT_EQ(CountDifferingOffEdges(adapted, direct), 0) << view.Pitch << "/" << view.Yaw;
+    }
+}
+
+// The dungeon's own scene stream: the start view looks straight at the start cell's ceiling;
+// the other views look across floors, walls and marker cubes.
+TEST_F(GlAdapter, DungeonViewsMatchTheDirectPicture) {
+    TestTextures textures;
+    RegenerateWorld(0);
+    memcpy(App.TextureNames, textures.Names, sizeof App.TextureNames);
+    auto scene = [](auto& gl) { EmitScene(gl); };
+    App.Yaw = 0.0f;
+    App.Pitch = 0.0f;
+    EXPECT_EQ(CountDiffering(Draw<AdaptedGl>(scene), Draw<DirectGl>(scene)), 0) << "start view";
+    const struct {
+        float Yaw, Pitch;
+    } views[] = {{420.0f, 156.0f}, {84.0f, 74.0f}, {200.0f, 100.0f}};
+    for (const auto& view : views) {
+        App.Yaw = view.Yaw;
+        App.Pitch = view.Pitch;
+        const Picture direct = Draw<DirectGl>(scene);
+        const Picture adapted = Draw<AdaptedGl>(scene);
+        EXPECT_LE(CountDiffering(adapted, direct), CountCovered(direct) / 100) << view.Yaw << "/" << view.Pitch;
+        EXPECT_EQ(CountDifferingOffEdges(adapted, direct), 0) << view.Yaw << "/" << view.Pitch;
+    }
+}
+
+// GL_RGB reads repacked from RGBA: every byte as GL itself packs it, the row padding of the
+// pack alignment left alone, reads wider than one strip included.
+TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
+    TestTextures textures;
+    ASSERT_TRUE(OpenWindow(3));
+    const struct {
+        int X, Y, Width, Height, Alignment;
+    } reads[] = {
+        {0, 0, 320, 240, 4}, {3, 5, 317, 101, 4}, {3, 5, 317, 101, 1}, {1, 0, 319, 240, 8}, {0, 0, 960, 720, 4},
+    };
+    for (const auto& read : reads) {
+        StartFrame();
+        AdapterViewport(0, 0, 960, 720);
+        AdapterClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        AdaptedGl gl;
+        DrawFacingQuads(gl, textures, 15.0f, 10.0f);
+        AdapterFlush();
+        const size_t stride = (static_cast<size_t>(read.Width) * 3 + read.Alignment - 1) / read.Alignment * read.Alignment;
+        std::vector<uint8_t> direct(stride * read.Height + 16, 0xA5);
+        std::vector<uint8_t> adapted(direct);
+        AdapterPixelStorei(GL_PACK_ALIGNMENT, read.Alignment);
+        glReadPixels(read.X, read.Y, read.Width, read.Height, GL_RGB, GL_UNSIGNED_BYTE, direct.data());
+        AdapterReadPixels(read.X, read.Y, read.Width, read.Height, GL_RGB, GL_UNSIGNED_BYTE, adapted.data());
+        AdapterPixelStorei(GL_PACK_ALIGNMENT, 4);
+        EXPECT_EQ(adapted, direct) << read.Width << "x" << read.Height << " at alignment " << read.Alignment;
+    }
+}
+
+// glDrawPixels at the pixel zoom, as the frame's presentation uses it: the picture from a
+// texture on one quad equals GL's own pixel rectangle, block for block.
+TEST_F(GlAdapter, DrawPixelsAtEachZoomEqualsGlsOwn) {
+    std::vector<uint8_t> frame(FRAME_WIDTH * FRAME_HEIGHT * 4);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 7 + i / 1280);
+    for (int zoom = 1; zoom <= 4; zoom++) {
+        ASSERT_TRUE(OpenWindow(zoom));
+        const int width = FRAME_WIDTH * zoom, height = FRAME_HEIGHT * zoom;
+        std::vector<uint8_t> direct(static_cast<size_t>(width) * height * 3);
+        std::vector<uint8_t> adapted(direct.size());
+        StartFrame();
+        for (int path = 0; path < 2; path++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            AdapterDisable(GL_TEXTURE_2D);
+            AdapterEnable(GL_BLEND);
+            if (path == 0) {
+                glPixelZoom(static_cast<float>(zoom), static_cast<float>(zoom));
+                glDrawPixels(FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+            } else {
+                AdapterPixelZoom(static_cast<float>(zoom), static_cast<float>(zoom));
+                AdapterDrawPixels(FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+            }
+            AdapterDisable(GL_BLEND);
+            AdapterEnable(GL_TEXTURE_2D);
+            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, path == 0 ? direct.data() : adapted.data());
+        }
+        glPixelZoom(1.0f, 1.0f);
+        AdapterPixelZoom(1.0f, 1.0f);
+        EXPECT_EQ(adapted, direct) << "zoom " << zoom;
+    }
+    ASSERT_TRUE(OpenWindow(1));
+}
+
+}  // namespace
