@@ -87,10 +87,13 @@ export async function openBrowser() {
   await page.prepare();
   return {
     page,
+    // Chromium is asked to close with all its processes; only if it does not is it killed.
     close: async () => {
-      chromium.kill();
+      const closed = send('Browser.close').catch(() => {});
+      const timeout = sleep(5000).then(() => 'timeout');
+      if (await Promise.race([closed.then(() => exited), timeout]) === 'timeout') chromium.kill('SIGKILL');
       await exited;
-      fs.rmSync(profile, { recursive: true, force: true });
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }
