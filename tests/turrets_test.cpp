@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
+#include "render/scene_pass.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
 #include "world/random.h"
@@ -170,7 +171,7 @@ TEST_F(TurretTest, AShotLivesThreeHundredAndTwoFramesAcrossTheLargestFrameNumber
         App.TurretFireEnabled = 0;
         int32_t frames = 0;
         for (; frames < 400 && shot.InUse; frames++) {
-            ProjectilePass();
+            ProjectilePass(DrawProjectile);
             if (App.FrameCounter == shot.ExpiryFrame) {
                 EXPECT_EQ(shot.InUse, 1);
             }
@@ -232,7 +233,7 @@ TEST_F(TurretTest, TheFirstStepHeadsForWhereTheEyeWas) {
     // The viewer moves on; the shot still flies at the place where the eye was.
     const double eye[3] = {100 - 0.25, 100 - 0.5, 100 - 0.75};
     App.PlayerCell = {90, 120, 80};
-    ProjectilePass();
+    ProjectilePass(DrawProjectile);
     const double moved[3] = {shot.Position.X - 110.0, shot.Position.Y - 100.0, shot.Position.Z - 100.0};
     const double toward[3] = {eye[0] - 110.0, eye[1] - 100.0, eye[2] - 100.0};
     const double scale = moved[0] / toward[0];
@@ -252,7 +253,7 @@ TEST_F(TurretTest, AZeroNormaliserLeavesTheShotAtItsTurret) {
     const Projectile& shot = App.Projectiles[1];
     ASSERT_EQ(shot.InUse, 1);
     EXPECT_EQ(App.RandomState, afterOneDraw);
-    for (int32_t i = 0; i < 10; i++) ProjectilePass();
+    for (int32_t i = 0; i < 10; i++) ProjectilePass(DrawProjectile);
     EXPECT_TRUE(IsFinite(shot.Velocity));
     EXPECT_EQ(shot.Position.X, 101.0f);
     EXPECT_EQ(shot.Position.Y, 101.0f);
@@ -275,7 +276,7 @@ TEST_F(TurretTest, ProjectilesAreDrawnWhereTheyStand) {
         glViewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        ProjectilePass();
+        ProjectilePass(DrawProjectile);
         unsigned char centre[3];
         glReadPixels(FRAME_WIDTH / 2, FRAME_HEIGHT / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
         const bool key = centre[0] == 255 && centre[1] == 0 && centre[2] == 229;
