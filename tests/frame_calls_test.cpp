@@ -1,7 +1,5 @@
 // The exact GL call stream of whole frames over a view cube of eight cells, recorded in place of
-// GL: what pixels cannot show (a push, a translation and a pop per cell, the empty begin/end pairs
-// of solid cells, the order of the binds, the flag cubes inside the cell's matrix, the projectiles
-// after the scene, the translations taken before the flight).
+// GL: what pixels cannot show, such as empty begin/end pairs and the order of the binds.
 #include <gtest/gtest.h>
 
 #include <charconv>

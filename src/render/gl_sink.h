@@ -1,6 +1,5 @@
 // The GL entry points that render/ draws through: GL's own functions, unless a test or benchmark
-// has put recording ones in their place to see the exact call stream of a frame, which pixels
-// cannot show (empty begin/end pairs, the order of the binds).
+// has put recording ones in their place to see the exact call stream of a frame.
 #pragma once
 
 #include "platform/gl_api.h"
