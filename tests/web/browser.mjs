@@ -33,22 +33,22 @@ export async function serveFolder(folder) {
 }
 
 // WebGL runs on SwiftShader, Chromium's software GL; nothing reaches out to the network.
-function chromiumArguments(profile) {
+function chromiumArguments(profile, extra) {
   const args = [
     '--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--remote-debugging-pipe',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-quic', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows', `--user-data-dir=${profile}`, 'about:blank',
+    '--disable-backgrounding-occluded-windows', `--user-data-dir=${profile}`, ...extra, 'about:blank',
   ];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
   return args;
 }
 
-// Chromium with a fresh profile; returns a page session and close().
-export async function openBrowser() {
+// Chromium with a fresh profile and these further arguments; returns a page session and close().
+export async function openBrowser(extraArguments = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-chromium-'));
-  const chromium = spawn('chromium', chromiumArguments(profile), { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  const chromium = spawn('chromium', chromiumArguments(profile, extraArguments), { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
   let log = '';
   chromium.stderr.on('data', (data) => { log = (log + data).slice(-4000); });
   const pending = new Map();
@@ -144,8 +144,12 @@ class Page {
   }
 
   async open(url) {
-    await this.send('Page.navigate', { url });
+    await this.navigate(url);
     await this.waitForFrames('the program showed no frames');
+  }
+
+  async navigate(url) {
+    await this.send('Page.navigate', { url });
   }
 
   async reload() {

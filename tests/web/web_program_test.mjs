@@ -130,6 +130,23 @@ async function checkEscape(page) {
   step(`Escape ended the program; the page says "${status}"`);
 }
 
+// A browser that gives pages no WebGL: the program cannot open its window, and the page says so.
+async function checkWithoutWebGL(url) {
+  const browser = await openBrowser(['--disable-3d-apis']);
+  try {
+    await browser.page.navigate(url);
+    await browser.page.waitFor('typeof Module !== "undefined" && Module.zulExitCode !== null', 60000,
+      'without WebGL the program did not end');
+    const code = await browser.page.evaluate('Module.zulExitCode');
+    const status = await browser.page.evaluate('document.getElementById("status").textContent');
+    expect(code === 1, `without WebGL the program ended with exit code ${code}, expected 1`);
+    expect(status.includes('cannot open a window (this browser gives the page no WebGL)'), `without WebGL the page says "${status}"`);
+    step(`without WebGL the program ended with exit code 1; the page says "${status}"`);
+  } finally {
+    await browser.close();
+  }
+}
+
 const linuxStart = readPpm(linuxStartFile);
 const hud = readPpm(hudFile);
 const server = await serveFolder(webFolder);
@@ -143,6 +160,7 @@ try {
   await checkLoadAfterReload(browser.page, start);
   await checkMouseLook(browser.page);
   await checkEscape(browser.page);
+  await checkWithoutWebGL(`${server.url}/zul.html`);
 } catch (error) {
   failed = true;
   console.error(`FAIL: ${error.message}`);

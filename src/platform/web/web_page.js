@@ -43,11 +43,15 @@ Module['preRun'] = (Module['preRun'] || []).concat([zulMountMaps]);
 Module['onRuntimeInitialized'] = function () {
   zulStatus('Hold a mouse button to look around; the left one flies. Escape ends the program.');
 };
+Module['zulFailure'] = '';
 Module['zulEnded'] = function (exitCode) {
   Module['zulExitCode'] = exitCode;
-  zulStatus('The program ended with exit code ' + exitCode + '. Reload the page to start it again.');
+  zulStatus(Module['zulFailure'] + 'The program ended with exit code ' + exitCode +
+    '. Reload the page to start it again.');
 };
 Module['canvas'].addEventListener('contextmenu', function (event) { event.preventDefault(); });
-Module['zulFailed'] = function (reason) {
-  zulStatus('ZUL ' + reason + ' here: this browser gives the page no WebGL.');
+// The reason, and what the window system said about the last window that did not open.
+Module['zulFailed'] = function (reason, detail) {
+  Module['zulFailure'] = 'ZUL ' + reason + (detail ? ' (' + detail + ')' : '') + '. ';
+  zulStatus(Module['zulFailure']);
 };

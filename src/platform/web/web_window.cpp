@@ -19,12 +19,13 @@ struct WebWindowSystem {
     PlatformEventHandler Handler;
     bool Hidden;  // the page is not shown (another tab, a minimised browser)
     uint32_t ButtonFlags;  // held buttons as Win32's mouse messages carry them
+    const char* OpenFailure;  // why the last window did not open, "" once one has
     PlatformEvent Queue[EVENT_QUEUE_CAPACITY];
     int Head;  // index of the oldest event
     int Count;
 };
 
-static WebWindowSystem WindowSystem;
+static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}, 0, 0};
 
 static void QueueEvent(const PlatformEvent& event) {
     if (WindowSystem.Count == EVENT_QUEUE_CAPACITY) return;  // a full queue drops, as Win32's does
@@ -163,6 +164,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
                         PlatformEventHandler handler) {
     if (!WindowSystem.Window) {
         WindowSystem.Window = CreateCanvasWindow(title, width, height, format);
+        WindowSystem.OpenFailure = WindowSystem.Window ? "" : "this browser gives the page no WebGL";
         if (!WindowSystem.Window) return false;
     }
     // One canvas pixel for every page pixel: the zoom alone enlarges the picture.
@@ -216,9 +218,9 @@ void PlatformSwapBuffers() {
     WaitForNextFrame();
 }
 
-EM_JS(void, ShowFailure, (const char* reason), {
-    Module['zulFailed'](UTF8ToString(reason));
+EM_JS(void, ShowFailure, (const char* reason, const char* detail), {
+    Module['zulFailed'](UTF8ToString(reason), UTF8ToString(detail));
 });
 
 // The page has the place for it: the line under the canvas.
-void PlatformReportFailure(const char* reason) { ShowFailure(reason); }
+void PlatformReportFailure(const char* reason) { ShowFailure(reason, WindowSystem.OpenFailure); }
