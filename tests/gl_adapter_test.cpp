@@ -236,24 +236,33 @@ TEST_F(GlAdapter, DungeonViewsMatchTheDirectPicture) {
     }
 }
 
+// A picture in which no two neighbouring pixels are alike, filling the 960 x 720 window.
+std::vector<uint8_t> NoisePicture(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    uint32_t state = 24;
+    for (size_t i = 0; i < rgba.size(); i++) {
+        state = state * 1664525u + 1013904223u;
+        rgba[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(state >> 24);
+    }
+    return rgba;
+}
+
 // GL_RGB reads repacked from RGBA: every byte as GL itself packs it, the row padding of the
 // pack alignment left alone, reads wider than one strip included.
 TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
-    TestTextures textures;
     ASSERT_TRUE(OpenWindow(3));
+    const std::vector<uint8_t> noise = NoisePicture(960, 720);
+    StartFrame();
+    AdapterDisable(GL_TEXTURE_2D);
+    AdapterDisable(GL_DEPTH_TEST);
+    glDrawPixels(960, 720, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
     const struct {
         int X, Y, Width, Height, Alignment;
     } reads[] = {
-        {0, 0, 320, 240, 4}, {3, 5, 317, 101, 4}, {3, 5, 317, 101, 1}, {1, 0, 319, 240, 8}, {0, 0, 960, 720, 4},
+        {0, 0, 320, 240, 4}, {3, 5, 317, 101, 4}, {3, 5, 317, 101, 1}, {1, 0, 319, 240, 8},
+        {7, 9, 301, 77, 2},  {0, 0, 960, 720, 4}, {1, 1, 959, 719, 8},
     };
     for (const auto& read : reads) {
-        StartFrame();
-        AdapterViewport(0, 0, 960, 720);
-        AdapterClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Gl = ADAPTED_GL;
-        DrawFacingQuads(textures, 15.0f, 10.0f);
-        Gl = DIRECT_GL;
-        AdapterFlush();
         const size_t stride = (static_cast<size_t>(read.Width) * 3 + read.Alignment - 1) / read.Alignment * read.Alignment;
         std::vector<uint8_t> direct(stride * read.Height + 16, 0xA5);
         std::vector<uint8_t> adapted(direct);
@@ -263,13 +272,14 @@ TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
         AdapterPixelStorei(GL_PACK_ALIGNMENT, 4);
         EXPECT_EQ(adapted, direct) << read.Width << "x" << read.Height << " at alignment " << read.Alignment;
     }
+    AdapterEnable(GL_TEXTURE_2D);
+    AdapterEnable(GL_DEPTH_TEST);
 }
 
 // glDrawPixels at the pixel zoom, as the frame's presentation uses it: the picture from a
 // texture on one quad equals GL's own pixel rectangle, block for block.
 TEST_F(GlAdapter, DrawPixelsAtEachZoomEqualsGlsOwn) {
-    std::vector<uint8_t> frame(FRAME_WIDTH * FRAME_HEIGHT * 4);
-    for (size_t i = 0; i < frame.size(); i++) frame[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 7 + i / 1280);
+    const std::vector<uint8_t> frame = NoisePicture(FRAME_WIDTH, FRAME_HEIGHT);
     for (int zoom = 1; zoom <= 4; zoom++) {
         ASSERT_TRUE(OpenWindow(zoom));
         const int width = FRAME_WIDTH * zoom, height = FRAME_HEIGHT * zoom;

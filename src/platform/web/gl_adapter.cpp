@@ -263,11 +263,16 @@ void DrawFrameQuad(GLsizei width, GLsizei height) {
     BindLowerTexture(Adapter.BoundTexture);
 }
 
+size_t AlignedRow(size_t bytes, GLint alignment) {
+    const size_t a = static_cast<size_t>(alignment);
+    return (bytes + a - 1) / a * a;
+}
+
 // GL_RGB rows as glReadPixels packs them: three bytes a pixel, each row padded to the alignment.
-void RepackRgb(const uint8_t* rgba, GLsizei width, GLsizei rows, size_t rowStride, uint8_t* rgb) {
+void RepackRgb(const uint8_t* rgba, size_t rgbaStride, GLsizei width, GLsizei rows, uint8_t* rgb, size_t rgbStride) {
     for (GLsizei row = 0; row < rows; row++) {
-        const uint8_t* source = rgba + static_cast<size_t>(row) * width * 4;
-        uint8_t* target = rgb + row * rowStride;
+        const uint8_t* source = rgba + row * rgbaStride;
+        uint8_t* target = rgb + row * rgbStride;
         for (GLsizei x = 0; x < width; x++, source += 4, target += 3) {
             target[0] = source[0];
             target[1] = source[1];
@@ -465,15 +470,16 @@ void AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
         LOWER_GL(glReadPixels)(x, y, width, height, format, type, pixels);
         return;
     }
-    if (width <= 0 || height <= 0 || static_cast<size_t>(width) * 4 > sizeof Adapter.Strip) return;
-    const size_t alignment = static_cast<size_t>(Adapter.PackAlignment);
-    const size_t rowStride = (static_cast<size_t>(width) * 3 + alignment - 1) / alignment * alignment;
-    const GLsizei stripRows = static_cast<GLsizei>(sizeof Adapter.Strip / (static_cast<size_t>(width) * 4));
+    // The RGBA rows come padded to the same pack alignment as the RGB rows they become.
+    const size_t rgbaStride = AlignedRow(static_cast<size_t>(width) * 4, Adapter.PackAlignment);
+    const size_t rgbStride = AlignedRow(static_cast<size_t>(width) * 3, Adapter.PackAlignment);
+    if (width <= 0 || height <= 0 || rgbaStride > sizeof Adapter.Strip) return;
+    const GLsizei stripRows = static_cast<GLsizei>(sizeof Adapter.Strip / rgbaStride);
     uint8_t* target = static_cast<uint8_t*>(pixels);
     for (GLsizei row = 0; row < height; row += stripRows) {
         const GLsizei rows = height - row < stripRows ? height - row : stripRows;
         LOWER_GL(glReadPixels)(x, y + row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, Adapter.Strip);
-        RepackRgb(Adapter.Strip, width, rows, rowStride, target + row * rowStride);
+        RepackRgb(Adapter.Strip, rgbaStride, width, rows, target + row * rgbStride, rgbStride);
     }
 }
 

@@ -152,6 +152,8 @@ static GLFWwindow* CreateCanvasWindow(const char* title, int32_t width, int32_t 
         return nullptr;
     }
     ListenToPage();
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) WindowSystem.Hidden = visibility.hidden;
     return window;
 }
 
