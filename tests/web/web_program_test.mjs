@@ -39,16 +39,22 @@ function outsideRows(picture, [top, bottom]) {
   return { ...picture, rgb };
 }
 
-// The size of map/0.map as the browser's storage holds it, -1 when it holds none.
-const STORED_MAP_SIZE = `new Promise((resolve, reject) => {
+// What the browser's storage holds of map/: { name: size in bytes } of its files.
+const STORED_MAPS = `new Promise((resolve, reject) => {
   const opening = indexedDB.open('/map');
   opening.onerror = () => reject(opening.error);
   opening.onsuccess = () => {
     const db = opening.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve(-1); return; }
-    const reading = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/map/0.map');
+    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve({}); return; }
+    const files = {};
+    const reading = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
     reading.onerror = () => reject(reading.error);
-    reading.onsuccess = () => { db.close(); resolve(reading.result ? reading.result.contents.length : -1); };
+    reading.onsuccess = () => {
+      const cursor = reading.result;
+      if (!cursor) { db.close(); resolve(files); return; }
+      if (cursor.value.contents) files[cursor.key] = cursor.value.contents.length;
+      cursor.continue();
+    };
   };
 })`;
 
@@ -79,12 +85,19 @@ async function checkZoom(page, start) {
   step('F2 showed the same picture at 640x480, F3 at 960x720 again');
 }
 
+// A save cut short by a reload leaves nothing in the storage; a finished one leaves map/0.map.
 async function checkSave(page) {
   await page.pressWithControl('s');
+  await sleep(3000);
+  await page.reload();
+  let stored = JSON.stringify(await page.evaluate(STORED_MAPS));
+  expect(stored === '{}', `a save cut short by a reload left ${stored} in the browser's storage`);
+  step('a save cut short by a reload left nothing in the browser\'s storage');
+  await page.pressWithControl('s');
   await page.waitFor('Module.zulMapsStored >= 1', 60000, 'Ctrl+S did not store map 0 in the browser\'s storage');
-  const size = await page.evaluate(STORED_MAP_SIZE);
-  expect(size === MAP_BYTES, `the stored map/0.map has ${size} bytes, expected ${MAP_BYTES}`);
-  step(`Ctrl+S saved map/0.map of ${size} bytes into the browser's storage`);
+  stored = JSON.stringify(await page.evaluate(STORED_MAPS));
+  expect(stored === JSON.stringify({ '/map/0.map': MAP_BYTES }), `after Ctrl+S the browser's storage holds ${stored}`);
+  step(`Ctrl+S saved map/0.map of ${MAP_BYTES} bytes into the browser's storage, and nothing else`);
 }
 
 async function checkLoadAfterReload(page, start) {
