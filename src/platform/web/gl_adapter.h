@@ -1,11 +1,12 @@
-// A small GL 1.1 layer in front of the browser's GL emulation. It supplies what the emulation
-// lacks or gets wrong (glDrawPixels with glPixelZoom, glReadPixels of GL_RGB, internal format 3,
-// glNormal3f inside quads), and it batches: it keeps the model-view stack itself, transforms each
-// quad's corners on the CPU and draws all quads of one texture in one call. The web back end
-// routes the core's GL calls here (web_gl.cpp); the unit tests call it on desktop GL.
+// A small GL 1.1 layer in front of the browser's GL emulation: what the emulation lacks or gets
+// wrong, and batches of quads, transformed on the CPU and drawn in one call per texture.
 #pragma once
 
 #include <GL/gl.h>
+
+// It mends glDrawPixels with glPixelZoom, glReadPixels of GL_RGB, internal format 3 and
+// glNormal3f inside quads, and keeps the model-view stack itself. The web back end routes the
+// core's GL calls here (web_gl.cpp); the unit tests call it on desktop GL.
 
 // Draws whatever quads are waiting. Every call below that is not part of building quads does
 // this first, so the GL underneath always sees the calls in the core's order.

@@ -1,11 +1,12 @@
-// The GL underneath the adapter. In the browser these are the GL emulation's own entry points,
-// which Emscripten also exports under an emscripten_ prefix, so the adapter can take over the
-// plain names the core calls. In the native build of the adapter's tests they are the real GL.
+// The GL underneath the adapter: the GL emulation's entry points in the browser, desktop GL in
+// the native build of the adapter's tests.
 #pragma once
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+// Emscripten exports every GL entry point under an emscripten_ prefix too, so the adapter can take
+// over the plain names that the core calls and still reach the emulation beneath.
 #ifdef __EMSCRIPTEN__
 extern "C" {
 void emscripten_glBegin(GLenum mode);

@@ -1,6 +1,5 @@
-// The live input state of the web back end: what the browser's events said last about the keys,
-// the mouse buttons, the cursor and the page's focus. Written by web_window.cpp's event handlers,
-// read by IsKeyDown and the cursor calls in web_input.cpp.
+// The web back end's live input: what the browser's events said last about the keys, the mouse
+// buttons, the cursor and the focus, noted by web_window.cpp's handlers for web_input.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,5 @@
-// The web back end's window, GL context and event queue. The canvas and its WebGL context come
-// from Emscripten's GLFW; the browser's key, mouse, focus and visibility events (html5.h) become
-// the core's portable events. The page has one canvas and one context for the program's life:
-// reopening resizes the canvas, and closing deletes the context's textures, so the core uploads
-// them again as it does into a desktop window's new context.
+// The web back end's window, GL context and event queue: the canvas and its WebGL context from
+// Emscripten's GLFW, and the browser's events (html5.h) turned into the core's portable events.
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -11,6 +8,9 @@
 #include "platform/web/gl_adapter.h"
 #include "platform/web/web_input.h"
 
+// The page has one canvas and one context for the program's life: reopening resizes the canvas,
+// and closing deletes the context's textures, so the core uploads them again as it does into a
+// desktop window's new context.
 constexpr int EVENT_QUEUE_CAPACITY = 1024;
 constexpr const char* CANVAS = "#canvas";
 
