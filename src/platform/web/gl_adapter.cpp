@@ -331,6 +331,7 @@ void AdapterBegin(GLenum mode) {
     AdapterFlush();
     LoadLowerModelView(CurrentModelView());
     LOWER_GL(glBegin)(mode);
+    LOWER_GL(glTexCoord2f)(Adapter.S, Adapter.T);  // the coordinate set before glBegin holds
 }
 
 void AdapterEnd() {
