@@ -213,6 +213,28 @@ TEST_F(GlAdapter, AngledFacesDifferOnlyInAFewTexelEdgePixels) {
     }
 }
 
+// Primitives other than quads go to GL unbatched, under the adapter's model-view matrix and with
+// the texture coordinate set before glBegin.
+TEST_F(GlAdapter, OtherPrimitivesPassThroughUnderTheSameMatrix) {
+    TestTextures textures;
+    auto scene = [&] {
+        Gl.Translatef(0.5f, -0.25f, -4.0f);
+        Gl.Scalef(0.5f, 0.5f, 0.5f);
+        Gl.BindTexture(GL_TEXTURE_2D, textures.Names[3]);
+        Gl.TexCoord2f(0.25f, 0.75f);
+        Gl.Begin(GL_TRIANGLES);
+        Gl.Vertex3f(-1.0f, -1.0f, 0.0f);
+        Gl.TexCoord2f(1.0f, 0.0f);
+        Gl.Vertex3f(1.0f, -1.0f, 0.0f);
+        Gl.TexCoord2f(0.5f, 1.0f);
+        Gl.Vertex3f(0.0f, 1.0f, 0.0f);
+        Gl.End();
+    };
+    const Picture direct = Draw(DIRECT_GL, scene);
+    ASSERT_GT(CountCovered(direct), 1000);
+    EXPECT_EQ(CountDiffering(Draw(ADAPTED_GL, scene), direct), 0);
+}
+
 // The dungeon's own scene stream: the start view looks straight at the start cell's ceiling;
 // the other views look across floors, walls and marker cubes.
 TEST_F(GlAdapter, DungeonViewsMatchTheDirectPicture) {
