@@ -13,8 +13,8 @@ else()
   set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or XWayland desktop with OpenGL.")
   set(ZUL_PACKAGE_NEWLINES UNIX)
   set(CPACK_GENERATOR TGZ)
-  # Besides SDL2 and GLU (linked statically above), the C++ runtime is built in too, so the
-  # program also runs where the system's libstdc++ is older than this machine's.
+  # Besides SDL2 and GLU (linked statically in CMakeLists.txt), the C++ runtime is built in too, so
+  # the program also runs where the system's libstdc++ is older than this machine's.
   target_link_options(zul PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 

@@ -35,7 +35,7 @@ unpack() {
 # expect_contents FOLDER PROGRAM: exactly the program, the six pictures, an empty map folder and
 # README.txt, whose key lines are those of README.md's table.
 expect_contents() {
-    local folder=$1 program=$2 listing expected key
+    local folder=$1 program=$2 listing expected picture key
     listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
     expected=$(printf '%s\n' "./$program" ./README.txt ./map ./bmp_cube \
         ./bmp_cube/{structure_castle,brickold2,PAVENT,4_VIDEOGAME,brickold3,green}.bmp | sort | tr '\n' ' ')
