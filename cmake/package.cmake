@@ -1,7 +1,20 @@
 # The release archive of the program this build makes: install rules for the program, its six
 # pictures, an empty map folder and a README.txt, packed by CPack as
-# zul-<version>-windows-x64.zip (Windows) or zul-<version>-linux-x86_64.tar.gz (Linux).
-if(WIN32)
+# zul-<version>-windows-x64.zip (Windows) or zul-<version>-linux-x86_64.tar.gz (Linux); for the
+# browser, zul-<version>-web.zip with the page, its code and its pictures (zul.data).
+set(ZUL_PACKAGE_FILES "It reads its six pictures from the folder bmp_cube and saves map 0 in the folder map; keep
+both beside the program.")
+if(EMSCRIPTEN)
+  set(ZUL_PACKAGE_SYSTEM web)
+  set(ZUL_PACKAGE_PLATFORM "web browsers with WebGL")
+  set(ZUL_PACKAGE_START "Serve this folder with any web server (python3 -m http.server, for one) and open zul.html
+in a browser; opened straight from the disk the page does not run.")
+  set(ZUL_PACKAGE_FILES "Its six pictures are in zul.data; map 0 is saved in the browser's own storage for the
+page's address, so it survives a reload. In the page F1 ... F4 resize the picture and M does
+nothing.")
+  set(ZUL_PACKAGE_NEWLINES UNIX)
+  set(CPACK_GENERATOR ZIP)
+elseif(WIN32)
   set(ZUL_PACKAGE_SYSTEM windows-x64)
   set(ZUL_PACKAGE_PLATFORM "Windows (x64)")
   set(ZUL_PACKAGE_START "Start zul.exe in this folder.")
@@ -53,14 +66,21 @@ string(REPLACE "{semicolon}" ";" ZUL_KEYS "${ZUL_KEYS}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY
   NEWLINE_STYLE ${ZUL_PACKAGE_NEWLINES})
 
-install(TARGETS zul RUNTIME DESTINATION .)
-install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . FILES_MATCHING PATTERN "*.bmp")
-install(DIRECTORY DESTINATION map)
+if(EMSCRIPTEN)
+  install(FILES ${ZUL_WEB_DIR}/zul.html ${ZUL_WEB_DIR}/zul.js ${ZUL_WEB_DIR}/zul.wasm ${ZUL_WEB_DIR}/zul.data
+    DESTINATION .)
+else()
+  install(TARGETS zul RUNTIME DESTINATION .)
+  install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . FILES_MATCHING PATTERN "*.bmp")
+  install(DIRECTORY DESTINATION map)
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 
 set(CPACK_PACKAGE_FILE_NAME zul-${PROJECT_VERSION}-${ZUL_PACKAGE_SYSTEM})
 # CPack works in the build folder, wherever it is started; CPACK_OUTPUT_FILE_PREFIX (set by
 # scripts/package) says where the archive goes.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-set(CPACK_STRIP_FILES TRUE)
+if(NOT EMSCRIPTEN)  # the page's files are not programs to strip
+  set(CPACK_STRIP_FILES TRUE)
+endif()
 include(CPack)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The release archives as a user gets them: scripts/package makes both; each unpacks into an
-# empty folder with the program, its six pictures, an empty map folder and a README.txt listing
-# the keys; started there, the program shows the same start picture as the build's own program
-# and Escape ends it with 27. The Linux program does not need the system's SDL2.
+# The release archives as a user gets them: scripts/package makes all three; each desktop one
+# unpacks into an empty folder with the program, its six pictures, an empty map folder and a
+# README.txt listing the keys; started there, the program shows the same start picture as the
+# build's own program and Escape ends it with 27. The Linux program does not need the system's
+# SDL2. The browser one holds the page, which served from its folder shows that picture too.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
-e2e_require_tools xdotool import convert compare identify tar ldd cmake
+e2e_require_tools xdotool import convert compare identify tar ldd cmake node chromium
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -18,7 +19,7 @@ echo "package: scripts/package into a folder of the test's own"
     tail -n 20 "$work/package.log" >&2
     e2e_fail "scripts/package failed"
 }
-expected_archives="zul-$version-linux-x86_64.tar.gz zul-$version-windows-x64.zip"
+expected_archives="zul-$version-linux-x86_64.tar.gz zul-$version-web.zip zul-$version-windows-x64.zip"
 [ "$(ls "$work/dist" | tr '\n' ' ')" = "$expected_archives " ] ||
     e2e_fail "dist holds \"$(ls "$work/dist" | tr '\n' ' ')\", expected \"$expected_archives\""
 e2e_step "scripts/package made $expected_archives"
@@ -98,6 +99,19 @@ libraries=$(ldd "$linux_program") || e2e_fail "ldd cannot read $linux_program"
 ! grep -qi 'libSDL2' <<<"$libraries" || e2e_fail "the packaged zul needs the system's SDL2: $(grep -i libSDL2 <<<"$libraries")"
 ! grep -q 'not found' <<<"$libraries" || e2e_fail "the packaged zul needs missing libraries: $(grep 'not found' <<<"$libraries")"
 e2e_step "ldd shows no libSDL2 in the packaged zul"
+
+# The browser archive: exactly the page, its code, its pictures and README.txt; served from the
+# folder it unpacks to, the page shows the Linux program's start picture in headless Chromium.
+echo "package: the browser archive in headless Chromium"
+folder=$(unpack "$work/dist/zul-$version-web.zip" "zul-$version-web")
+listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$listing" = "./README.txt ./zul.data ./zul.html ./zul.js ./zul.wasm " ] ||
+    e2e_fail "the browser archive holds \"$listing\", expected README.txt and zul.html, .js, .wasm, .data"
+grep -q "^ZUL $version for web browsers" "$folder/README.txt" || e2e_fail "the browser archive's README.txt does not name it"
+node "$root/tests/web/start_picture.mjs" "$folder" "$work/web_start.ppm" || e2e_fail "the packaged page showed no start picture"
+matching=$(matching_pixels "$work/web_start.ppm" "$work/reference.ppm")
+[ "$matching" = 691200 ] || e2e_fail "only $matching of the 691200 pixels of the packaged page equal the Linux program's start picture"
+e2e_step "zul-$version-web.zip unpacks to the page and README.txt; served, it shows the Linux program's start picture"
 
 echo "package: the Windows archive under Wine on $DISPLAY"
 check_package "zul-$version-windows-x64.zip" "zul-$version-windows-x64" zul.exe "$build/win/run" wine zul.exe
