@@ -41,7 +41,7 @@ static SDL_Event Motion(int32_t x, int32_t y) {
 // The translation of a fresh 960 x 720 window.
 struct Translation {
     SdlEventTranslator Translator = {};
-    SdlEventQueue Queue = {};
+    PlatformEventQueue Queue = {};
     Translation() {
         Translator.Width = 960;
         Translator.Height = 720;

@@ -6,45 +6,6 @@
 constexpr int32_t VKEY_ALT = 18;
 constexpr int32_t VKEY_F10 = 121;
 
-void QueueEvent(SdlEventQueue& queue, const PlatformEvent& event) {
-    if (queue.Count == EVENT_QUEUE_CAPACITY) return;
-    queue.Events[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = event;
-    queue.Count++;
-}
-
-static void QueueEventFirst(SdlEventQueue& queue, const PlatformEvent& event) {
-    if (queue.Count == EVENT_QUEUE_CAPACITY) return;
-    queue.Head = (queue.Head + EVENT_QUEUE_CAPACITY - 1) % EVENT_QUEUE_CAPACITY;
-    queue.Events[queue.Head] = event;
-    queue.Count++;
-}
-
-// The character TranslateMessage makes from a key-down, for the keys that have one (letters as
-// typed without Shift).
-static int32_t CharacterForKey(int32_t virtualKey) {
-    if (virtualKey == 8 || virtualKey == 9 || virtualKey == 13 || virtualKey == 27 || virtualKey == 32) return virtualKey;
-    if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 'a';
-    return 0;
-}
-
-bool TakeQueuedEvent(SdlEventQueue& queue, PlatformEvent* taken) {
-    if (queue.Count == 0) return false;
-    *taken = queue.Events[queue.Head];
-    queue.Head = (queue.Head + 1) % EVENT_QUEUE_CAPACITY;
-    queue.Count--;
-    if (taken->Kind == EVENT_KEY_DOWN) {
-        const int32_t character = CharacterForKey(taken->Key);
-        if (character != 0) {
-            PlatformEvent typed = {};
-            typed.Kind = EVENT_CHAR;
-            typed.Code = static_cast<uintptr_t>(character);
-            QueueEventFirst(queue, typed);
-        }
-    }
-    return true;
-}
-
 static PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
     PlatformEvent event = {};
     event.Kind = kind;
@@ -61,12 +22,12 @@ static uintptr_t MouseButtonFlags(uint32_t buttons) {
     return flags;
 }
 
-static void ReleaseHeldKeyUps(SdlEventTranslator& translator, SdlEventQueue& queue) {
+static void ReleaseHeldKeyUps(SdlEventTranslator& translator, PlatformEventQueue& queue) {
     for (int k = 0; k < translator.HeldKeyUpCount; k++) QueueEvent(queue, translator.HeldKeyUps[k]);
     translator.HeldKeyUpCount = 0;
 }
 
-static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent& key, SdlEventQueue& queue) {
+static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent& key, PlatformEventQueue& queue) {
     const int32_t virtualKey = VirtualKeyFor(key.keysym.scancode, key.keysym.sym);
     if (virtualKey == 0) return;
     const bool down = key.type == SDL_KEYDOWN;
@@ -85,14 +46,14 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
     }
 }
 
-static void QueueActivation(const SdlEventTranslator& translator, bool focused, SdlEventQueue& queue) {
+static void QueueActivation(const SdlEventTranslator& translator, bool focused, PlatformEventQueue& queue) {
     // Win32's wParam: active or not in the low word, the minimised flag in the high word.
     PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (translator.Minimised ? 0x10000u : 0u) | (focused ? 1u : 0u));
     event.Minimised = translator.Minimised;
     QueueEvent(queue, event);
 }
 
-static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_WindowEvent& window, SdlEventQueue& queue) {
+static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_WindowEvent& window, PlatformEventQueue& queue) {
     switch (window.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -117,7 +78,7 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
 }
 
 // As on Win32, where nothing captures the mouse, only positions inside the client area arrive.
-static void TranslateMotion(const SdlEventTranslator& translator, const SDL_MouseMotionEvent& motion, SdlEventQueue& queue) {
+static void TranslateMotion(const SdlEventTranslator& translator, const SDL_MouseMotionEvent& motion, PlatformEventQueue& queue) {
     if (motion.x < 0 || motion.y < 0 || motion.x >= translator.Width || motion.y >= translator.Height) return;
     PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, MouseButtonFlags(motion.state));
     event.X = motion.x;
@@ -125,7 +86,7 @@ static void TranslateMotion(const SdlEventTranslator& translator, const SDL_Mous
     QueueEvent(queue, event);
 }
 
-void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, SdlEventQueue& queue) {
+void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, PlatformEventQueue& queue) {
     if (event.type == SDL_KEYUP) {
         TranslateKey(translator, event.key, queue);
         return;
@@ -149,4 +110,4 @@ void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, S
     }
 }
 
-void EndSdlEventBatch(SdlEventTranslator& translator, SdlEventQueue& queue) { ReleaseHeldKeyUps(translator, queue); }
+void EndSdlEventBatch(SdlEventTranslator& translator, PlatformEventQueue& queue) { ReleaseHeldKeyUps(translator, queue); }

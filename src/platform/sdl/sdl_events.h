@@ -1,27 +1,13 @@
-// SDL events turned into the core's events, and the queue that holds them until the main loop
-// takes them: the SDL back end's counterpart of Win32's message queue and TranslateMessage.
+// SDL events turned into the core's events, queued until the main loop takes them: the SDL back
+// end's counterpart of Win32's message queue and TranslateMessage.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
-
-constexpr int EVENT_QUEUE_CAPACITY = 1024;
-
-struct SdlEventQueue {
-    PlatformEvent Events[EVENT_QUEUE_CAPACITY];
-    int Head;  // index of the oldest event
-    int Count;
-};
-
-// A full queue drops the new event, as Win32's does.
-void QueueEvent(SdlEventQueue& queue, const PlatformEvent& event);
-
-// Takes the oldest event. A key press queues its character event next, as TranslateMessage does
-// when the key's message is dispatched.
-bool TakeQueuedEvent(SdlEventQueue& queue, PlatformEvent* taken);
 
 constexpr int MAX_HELD_KEY_UPS = 64;
 
@@ -36,7 +22,7 @@ struct SdlEventTranslator {
 };
 
 // Queues the core's events for one SDL event.
-void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, SdlEventQueue& queue);
+void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, PlatformEventQueue& queue);
 
 // SDL's queue is empty: the key-ups still held back came from real releases.
-void EndSdlEventBatch(SdlEventTranslator& translator, SdlEventQueue& queue);
+void EndSdlEventBatch(SdlEventTranslator& translator, PlatformEventQueue& queue);

@@ -19,7 +19,7 @@ struct SdlWindowSystem {
     SDL_Cursor* Crosshair;
     PlatformEventHandler Handler;
     SdlEventTranslator Translator;
-    SdlEventQueue Queue;
+    PlatformEventQueue Queue;
     char Failure[256];  // what SDL said when the last open failed; empty after a good one
 };
 

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
 #include "platform/web/gl_adapter.h"
 #include "platform/web/web_input.h"
@@ -11,7 +12,6 @@
 // The page has one canvas and one context for the program's life: reopening resizes the canvas,
 // and closing deletes the context's textures, so the core uploads them again as it does into a
 // desktop window's new context.
-constexpr int EVENT_QUEUE_CAPACITY = 1024;
 constexpr const char* CANVAS = "#canvas";
 
 struct WebWindowSystem {
@@ -20,40 +20,18 @@ struct WebWindowSystem {
     bool Hidden;  // the page is not shown (another tab, a minimised browser)
     uint32_t ButtonFlags;  // held buttons as Win32's mouse messages carry them
     const char* OpenFailure;  // why the last window did not open, "" once one has
-    PlatformEvent Queue[EVENT_QUEUE_CAPACITY];
-    int Head;  // index of the oldest event
-    int Count;
+    PlatformEventQueue Queue;
 };
 
-static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}, 0, 0};
+static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}};
 
-static void QueueEvent(const PlatformEvent& event) {
-    if (WindowSystem.Count == EVENT_QUEUE_CAPACITY) return;  // a full queue drops, as Win32's does
-    WindowSystem.Queue[(WindowSystem.Head + WindowSystem.Count) % EVENT_QUEUE_CAPACITY] = event;
-    WindowSystem.Count++;
-}
-
-// The character event of a key press comes next, ahead of anything queued later.
-static void QueueEventFirst(const PlatformEvent& event) {
-    if (WindowSystem.Count == EVENT_QUEUE_CAPACITY) return;
-    WindowSystem.Head = (WindowSystem.Head + EVENT_QUEUE_CAPACITY - 1) % EVENT_QUEUE_CAPACITY;
-    WindowSystem.Queue[WindowSystem.Head] = event;
-    WindowSystem.Count++;
-}
+static void PostEvent(const PlatformEvent& event) { QueueEvent(WindowSystem.Queue, event); }
 
 static PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
     PlatformEvent event = {};
     event.Kind = kind;
     event.Code = code;
     return event;
-}
-
-// The characters a key press makes, for the keys that have one (letters as typed without Shift).
-static int32_t CharacterForKey(int32_t virtualKey) {
-    if (virtualKey == 8 || virtualKey == 9 || virtualKey == 13 || virtualKey == 27 || virtualKey == 32) return virtualKey;
-    if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 'a';
-    return 0;
 }
 
 // The browser's key codes are the Win32 virtual keys. Alt, keys pressed with Alt, and F10 are
@@ -67,7 +45,7 @@ static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     PlatformEvent event = MakeEvent(EVENT_OTHER, static_cast<uintptr_t>(virtualKey));
     if (!systemKey) event.Kind = down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
     event.Key = virtualKey;
-    QueueEvent(event);
+    PostEvent(event);
     // The page keeps its own keys (F5 reloading it, Ctrl+S saving it, Ctrl+L the address bar),
     // except the browser's full screen and developer tools.
     return virtualKey != 122 && virtualKey != 123;
@@ -90,7 +68,7 @@ static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
     PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, WindowSystem.ButtonFlags);
     event.X = static_cast<int32_t>(mouse->targetX) & 0xFFFF;
     event.Y = static_cast<int32_t>(mouse->targetY) & 0xFFFF;
-    QueueEvent(event);
+    PostEvent(event);
     return EM_TRUE;
 }
 
@@ -103,14 +81,14 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     } else {
         WindowSystem.ButtonFlags &= ~ButtonFlag(mouse->button);
     }
-    QueueEvent(MakeEvent(EVENT_MOUSE_BUTTON, WindowSystem.ButtonFlags));
+    PostEvent(MakeEvent(EVENT_MOUSE_BUTTON, WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
 static void QueueActivation(bool active) {
     PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (WindowSystem.Hidden ? 1u << 16 : 0u) | (active ? 1u : 0u));
     event.Minimised = WindowSystem.Hidden;
-    QueueEvent(event);
+    PostEvent(event);
 }
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
@@ -186,21 +164,12 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
 void PlatformCloseWindow() { AdapterForgetContext(); }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    if (WindowSystem.Count == 0) return false;
-    const PlatformEvent event = WindowSystem.Queue[WindowSystem.Head];
-    WindowSystem.Head = (WindowSystem.Head + 1) % EVENT_QUEUE_CAPACITY;
-    WindowSystem.Count--;
-    *taken = event;
-    if (event.Kind == EVENT_QUIT) return true;
-    if (event.Kind == EVENT_KEY_DOWN) {
-        const int32_t character = CharacterForKey(event.Key);
-        if (character != 0) QueueEventFirst(MakeEvent(EVENT_CHAR, static_cast<uintptr_t>(character)));
-    }
-    if (WindowSystem.Handler) WindowSystem.Handler(event);
+    if (!TakeQueuedEvent(WindowSystem.Queue, taken)) return false;
+    if (taken->Kind != EVENT_QUIT && WindowSystem.Handler) WindowSystem.Handler(*taken);
     return true;
 }
 
-void PlatformPostQuit(int32_t code) { QueueEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
+void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
 
 // The picture goes on screen when the browser gets the control back; the program goes on at its
 // next animation frame (or at once while the page is hidden, where no frames come). The page

@@ -1,0 +1,41 @@
+// The back ends' queue of the core's events, with the character events of TranslateMessage.
+#include "platform/event_queue.h"
+
+void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) {
+    if (queue.Count == EVENT_QUEUE_CAPACITY) return;
+    queue.Events[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = event;
+    queue.Count++;
+}
+
+static void QueueEventFirst(PlatformEventQueue& queue, const PlatformEvent& event) {
+    if (queue.Count == EVENT_QUEUE_CAPACITY) return;
+    queue.Head = (queue.Head + EVENT_QUEUE_CAPACITY - 1) % EVENT_QUEUE_CAPACITY;
+    queue.Events[queue.Head] = event;
+    queue.Count++;
+}
+
+// The character TranslateMessage makes from a key-down, for the keys that have one (letters as
+// typed without Shift).
+static int32_t CharacterForKey(int32_t virtualKey) {
+    if (virtualKey == 8 || virtualKey == 9 || virtualKey == 13 || virtualKey == 27 || virtualKey == 32) return virtualKey;
+    if (virtualKey >= '0' && virtualKey <= '9') return virtualKey;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 'a';
+    return 0;
+}
+
+bool TakeQueuedEvent(PlatformEventQueue& queue, PlatformEvent* taken) {
+    if (queue.Count == 0) return false;
+    *taken = queue.Events[queue.Head];
+    queue.Head = (queue.Head + 1) % EVENT_QUEUE_CAPACITY;
+    queue.Count--;
+    if (taken->Kind == EVENT_KEY_DOWN) {
+        const int32_t character = CharacterForKey(taken->Key);
+        if (character != 0) {
+            PlatformEvent typed = {};
+            typed.Kind = EVENT_CHAR;
+            typed.Code = static_cast<uintptr_t>(character);
+            QueueEventFirst(queue, typed);
+        }
+    }
+    return true;
+}

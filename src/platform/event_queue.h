@@ -1,0 +1,20 @@
+// The queue of the core's events that a back end keeps for its window until the main loop takes
+// them, as Win32 keeps its message queue; the SDL and the web back ends share it.
+#pragma once
+
+#include "platform/platform.h"
+
+constexpr int EVENT_QUEUE_CAPACITY = 1024;
+
+struct PlatformEventQueue {
+    PlatformEvent Events[EVENT_QUEUE_CAPACITY];
+    int Head;  // index of the oldest event
+    int Count;
+};
+
+// A full queue drops the new event, as Win32's does.
+void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event);
+
+// Takes the oldest event. A key press queues its character event next, as TranslateMessage does
+// when the key's message is dispatched.
+bool TakeQueuedEvent(PlatformEventQueue& queue, PlatformEvent* taken);
