@@ -1,6 +1,13 @@
 // The back ends' queue of the core's events, with the character events of TranslateMessage.
 #include "platform/event_queue.h"
 
+PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
+    PlatformEvent event = {};
+    event.Kind = kind;
+    event.Code = code;
+    return event;
+}
+
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) {
     if (queue.Count == EVENT_QUEUE_CAPACITY) return;
     queue.Events[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = event;
@@ -30,12 +37,7 @@ bool TakeQueuedEvent(PlatformEventQueue& queue, PlatformEvent* taken) {
     queue.Count--;
     if (taken->Kind == EVENT_KEY_DOWN) {
         const int32_t character = CharacterForKey(taken->Key);
-        if (character != 0) {
-            PlatformEvent typed = {};
-            typed.Kind = EVENT_CHAR;
-            typed.Code = static_cast<uintptr_t>(character);
-            QueueEventFirst(queue, typed);
-        }
+        if (character != 0) QueueEventFirst(queue, MakeEvent(EVENT_CHAR, static_cast<uintptr_t>(character)));
     }
     return true;
 }

@@ -12,6 +12,9 @@ struct PlatformEventQueue {
     int Count;
 };
 
+// An event of this kind whose Code (the native message's parameter) is `code`, nothing else set.
+PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code);
+
 // A full queue drops the new event, as Win32's does.
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event);
 

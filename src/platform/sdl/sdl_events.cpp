@@ -6,13 +6,6 @@
 constexpr int32_t VKEY_ALT = 18;
 constexpr int32_t VKEY_F10 = 121;
 
-static PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
-    PlatformEvent event = {};
-    event.Kind = kind;
-    event.Code = code;
-    return event;
-}
-
 // Win32's mouse messages carry the held buttons as MK_ flags.
 static uintptr_t MouseButtonFlags(uint32_t buttons) {
     uintptr_t flags = 0;

@@ -27,13 +27,6 @@ static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}};
 
 static void PostEvent(const PlatformEvent& event) { QueueEvent(WindowSystem.Queue, event); }
 
-static PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
-    PlatformEvent event = {};
-    event.Kind = kind;
-    event.Code = code;
-    return event;
-}
-
 // The browser's key codes are the Win32 virtual keys. Alt, keys pressed with Alt, and F10 are
 // system keys on Windows and never reach the key state; so they are not here either.
 static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
