@@ -71,18 +71,21 @@ async function checkStart(page, linuxStart, hud) {
   return start;
 }
 
-// F2 shows the same frame at zoom 2 on a 640 x 480 canvas, with its textures uploaded again;
-// F3 brings back the start picture.
+// F1, F2 and F4 show the same frame at their zoom on a canvas of that size, with the textures
+// uploaded again each time; F3 brings back the start picture.
 async function checkZoom(page, start) {
-  await page.press('F2');
-  await page.waitFor('Module.canvas.width === 640 && Module.canvas.height === 480', 10000, 'F2 did not make the canvas 640x480');
-  const zoom2 = await page.steadyScreenshot(640, 480);
-  const differing = differingPixels(unzoom(zoom2, 2), unzoom(start, 3));
-  expect(differing === 0, `at zoom 2 the picture differs from the start picture in ${differing} of 76800 pixels`);
+  for (const zoom of [2, 1, 4]) {
+    await page.press(`F${zoom}`);
+    await page.waitFor(`Module.canvas.width === ${320 * zoom} && Module.canvas.height === ${240 * zoom}`, 10000,
+      `F${zoom} did not make the canvas ${320 * zoom}x${240 * zoom}`);
+    const zoomed = await page.steadyScreenshot(320 * zoom, 240 * zoom);
+    const differing = differingPixels(unzoom(zoomed, zoom), unzoom(start, 3));
+    expect(differing === 0, `at zoom ${zoom} the picture differs from the start picture in ${differing} of 76800 pixels`);
+  }
   await page.press('F3');
   await page.waitFor('Module.canvas.width === 960', 10000, 'F3 did not make the canvas 960x720 again');
   expect(differingPixels(await page.steadyScreenshot(960, 720), start) === 0, 'F3 did not bring back the start picture');
-  step('F2 showed the same picture at 640x480, F3 at 960x720 again');
+  step('F2, F1 and F4 showed the same picture at 640x480, 320x240 and 1280x960, F3 at 960x720 again');
 }
 
 // A save cut short by a reload leaves nothing in the storage; a finished one leaves map/0.map.
@@ -120,17 +123,24 @@ async function checkLoadAfterReload(page, start) {
   step('Ctrl+L brought the saved world back: all but the turret count\'s line equals the saved picture');
 }
 
-// The right button held at a point turns the view to follow the cursor.
+// The right button held at a point turns the view to follow the cursor; the left one held there
+// keeps that view and flies along it.
 async function checkMouseLook(page) {
   const level = await page.steadyScreenshot(960, 720);
-  await page.mouse('mouseMoved', 600, 560);
-  await page.mouse('mousePressed', 600, 560, 'right');
-  await sleep(800);
-  await page.mouse('mouseReleased', 600, 560, 'right');
-  const turned = await page.steadyScreenshot(960, 720);
+  const hold = async (button, ms) => {
+    await page.mouse('mouseMoved', 600, 560);
+    await page.mouse('mousePressed', 600, 560, button);
+    await sleep(ms);
+    await page.mouse('mouseReleased', 600, 560, button);
+    return page.steadyScreenshot(960, 720);
+  };
+  const turned = await hold('right', 800);
   const differing = differingPixels(turned, level);
   expect(differing > 100000, `holding the right button changed only ${differing} pixels`);
-  step(`the held right button turned the view (${differing} pixels changed)`);
+  const flown = await hold('left', 1500);
+  const moved = differingPixels(flown, turned);
+  expect(moved > 10000, `holding the left button changed only ${moved} pixels`);
+  step(`the held right button turned the view (${differing} pixels changed), the left one flew on (${moved})`);
 }
 
 async function checkEscape(page) {
