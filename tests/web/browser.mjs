@@ -104,16 +104,13 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const KEYS = {
   Escape: { code: 'Escape', key: 'Escape', keyCode: 27 },
   Control: { code: 'ControlLeft', key: 'Control', keyCode: 17 },
-  F1: { code: 'F1', key: 'F1', keyCode: 112 },
-  F2: { code: 'F2', key: 'F2', keyCode: 113 },
-  F3: { code: 'F3', key: 'F3', keyCode: 114 },
-  F4: { code: 'F4', key: 'F4', keyCode: 115 },
   '[': { code: 'BracketLeft', key: '[', keyCode: 219, text: '[' },
   ']': { code: 'BracketRight', key: ']', keyCode: 221, text: ']' },
 };
 
 function keyFor(name) {
   if (KEYS[name]) return KEYS[name];
+  if (/^F[1-9]$/.test(name)) return { code: name, key: name, keyCode: 111 + Number(name.slice(1)) };
   if (/^[0-9]$/.test(name)) return { code: `Digit${name}`, key: name, keyCode: name.charCodeAt(0), text: name };
   if (/^[a-z]$/.test(name)) return { code: `Key${name.toUpperCase()}`, key: name, keyCode: name.toUpperCase().charCodeAt(0), text: name };
   throw new Error(`no key named ${name}`);

@@ -88,6 +88,17 @@ async function checkZoom(page, start) {
   step('F2, F1 and F4 showed the same picture at 640x480, 320x240 and 1280x960, F3 at 960x720 again');
 }
 
+// F8 puts the video-game picture on the ceiling that fills the start view; F6 the old brick back.
+async function checkTextureKeys(page, start) {
+  await page.press('F8');
+  const changed = differingPixels(await page.steadyScreenshot(960, 720), start);
+  expect(changed > 300000, `F8 changed only ${changed} pixels of the start view`);
+  await page.press('F6');
+  const back = differingPixels(await page.steadyScreenshot(960, 720), start);
+  expect(back === 0, `after F6 ${back} pixels differ from the start picture`);
+  step(`F8 changed the ceiling (${changed} pixels), F6 brought the start picture back`);
+}
+
 // A save cut short by a reload leaves nothing in the storage; a finished one leaves map/0.map.
 async function checkSave(page) {
   await page.pressWithControl('s');
@@ -179,6 +190,7 @@ try {
   await browser.page.open(`${server.url}/zul.html`);
   const start = await checkStart(browser.page, linuxStart, hud);
   await checkZoom(browser.page, start);
+  await checkTextureKeys(browser.page, start);
   await checkSave(browser.page);
   await checkLoadAfterReload(browser.page, start);
   await checkMouseLook(browser.page);
