@@ -25,6 +25,7 @@ void ResetAppForTest() {
     fresh.ZoomFactor = App.ZoomFactor;
     fresh.DungeonMap = App.DungeonMap;
     fresh.FlagMap = App.FlagMap;
+    fresh.LoadBackup = App.LoadBackup;
     fresh.Turrets = App.Turrets;
     fresh.Projectiles = App.Projectiles;
     fresh.TurretEnd = App.TurretEnd;
