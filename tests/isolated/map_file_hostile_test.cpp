@@ -251,8 +251,11 @@ TEST(MapFileHostile, EveryCaseEndsInTimeAndLosesNothing) {
         if (HeldLock >= 0) close(HeldLock);
         HeldLock = -1;
 
-        ASSERT_TRUE(child.InTime) << "still running after " << CHILD_LIMIT_SECONDS << " s";
-        ASSERT_TRUE(child.Exited) << "ended by signal " << child.Signal;
+        if (!child.InTime || !child.Exited) {
+            ADD_FAILURE() << (child.InTime ? "ended by signal " + std::to_string(child.Signal)
+                                           : "still running after " + std::to_string(CHILD_LIMIT_SECONDS) + " s");
+            continue;
+        }
         EXPECT_EQ(child.Report, c.Outcome);
         EXPECT_EQ(Snapshot(folder.Root()), expected);
         // The link itself stays in place, whatever happened to the file it points at.
