@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "platform/gl_api.h"
+#include "render/scene_pass.h"
 #include "support/gl_window.h"
 #include "world/random.h"
 #include "world/turrets.h"
@@ -74,7 +75,7 @@ void BM_ProjectilePass(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        ProjectilePass();
+        ProjectilePass(DrawProjectile);
         glFinish();
         App.FrameCounter++;
     }

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/window.h"
+#include "support/float_bits.h"
 #include "support/gl_window.h"
 #include "support/scripted_input.h"
 #include "world/player_motion.h"
@@ -17,6 +18,40 @@ void OneMotionFrame() {
     RecentreOffset();
 }
 
+// The bits of one frame of flight from the start state: the angles are formed in double precision
+// with DEG_TO_RAD = 3.141592653 / 180, and each step is rounded to float32 where it is stored.
+// Looking straight up, the sine of 180 degrees with that short pi is 5.9e-10 (with the exact pi
+// 1.2e-16), and the small sideways steps show the difference.
+TEST(PlayerMotion, OneFrameOfFlightIsExactToTheBit) {
+    struct Case {
+        int32_t MouseX, MouseY;  // at ZoomFactor 3
+        float Yaw, Pitch;
+        uint32_t X, Y, Z;  // CellOffset bits after ForwardFlight
+    };
+    const Case cases[] = {
+        {480, 360, 340, 90, 0xbd0c1769, 0xbdc072f5, 0x00000000},  // the window's centre: level
+        {9, 630, 26, 180, 0x2de36be9, 0xae692441, 0xbdcccccd},    // straight up
+        {959, 719, 658, 209, 0x3d2f5580, 0x3cba7416, 0xbdb31f43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cursor " << c.MouseX << "," << c.MouseY);
+        ResetAppForTest();
+        App.ZoomFactor = 3;
+        App.MouseX = c.MouseX;
+        App.MouseY = c.MouseY;
+        Scripted.KeyDown[VKEY_LBUTTON] = true;
+        MouseLook();
+        EXPECT_EQ(App.Yaw, c.Yaw);
+        EXPECT_EQ(App.Pitch, c.Pitch);
+        ForwardFlight();
+        EXPECT_EQ(FloatBits(App.CellOffset.X), c.X);
+        EXPECT_EQ(FloatBits(App.CellOffset.Y), c.Y);
+        EXPECT_EQ(FloatBits(App.CellOffset.Z), c.Z);
+    }
+}
+
+// From the window's centre the eye moves from (100, 100, 100) to about (100.0342, 100.0940, 100):
+// PlayerCell (101, 101, 100) with CellOffset about (0.9658, 0.9060, 0).
 TEST(PlayerMotion, LeftButtonFromTheStartSteersAndFliesOneStep) {
     ResetAppForTest();
     App.ZoomFactor = 3;
@@ -24,20 +59,15 @@ TEST(PlayerMotion, LeftButtonFromTheStartSteersAndFliesOneStep) {
     App.MouseY = 360;
     Scripted.KeyDown[VKEY_LBUTTON] = true;
 
-    MouseLook();
+    OneMotionFrame();
     EXPECT_EQ(App.Yaw, 340.0f);
     EXPECT_EQ(App.Pitch, 90.0f);
-    ForwardFlight();
-    EXPECT_NEAR(App.CellOffset.X, -0.0342, 1e-4);
-    EXPECT_NEAR(App.CellOffset.Y, -0.0940, 1e-4);
-    EXPECT_EQ(App.CellOffset.Z, 0.0f);
-    RecentreOffset();
     EXPECT_EQ(App.PlayerCell.X, 101);
     EXPECT_EQ(App.PlayerCell.Y, 101);
     EXPECT_EQ(App.PlayerCell.Z, 100);
-    EXPECT_NEAR(App.CellOffset.X, 0.9658, 1e-4);
-    EXPECT_NEAR(App.CellOffset.Y, 0.9060, 1e-4);
-    EXPECT_EQ(App.CellOffset.Z, 0.0f);
+    EXPECT_EQ(FloatBits(App.CellOffset.X), 0x3f773e89u);  // 0.965797961
+    EXPECT_EQ(FloatBits(App.CellOffset.Y), 0x3f67f1a1u);  // 0.906030715
+    EXPECT_EQ(FloatBits(App.CellOffset.Z), 0x00000000u);
 }
 
 TEST(PlayerMotion, CursorSetsTheAnglesWhileAnyButtonIsHeld) {

@@ -8,45 +8,15 @@
 #include "app/app_state.h"
 #include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
+#include "render/scene_pass.h"
+#include "support/float_bits.h"
 #include "support/gl_window.h"
+#include "support/turret_fixtures.h"
 #include "world/generator.h"
 #include "world/random.h"
 #include "world/turrets.h"
 
 namespace {
-
-// The next n draws of the generator, leaving it where it was.
-std::vector<int32_t> UpcomingDraws(int32_t n) {
-    const uint32_t state = App.RandomState;
-    std::vector<int32_t> draws;
-    for (int32_t i = 0; i < n; i++) draws.push_back(RandomNext());
-    App.RandomState = state;
-    return draws;
-}
-
-bool DrawFires(int32_t draw) { return draw % 100 < FIRING_CHANCE_PERCENT; }
-
-// The generator's state after n more draws, leaving it where it was.
-uint32_t StateAfterDraws(int32_t n) {
-    const uint32_t state = App.RandomState;
-    for (int32_t i = 0; i < n; i++) RandomNext();
-    const uint32_t after = App.RandomState;
-    App.RandomState = state;
-    return after;
-}
-
-// Seeds the generator so that its next draw fires.
-void SeedForAShot() {
-    for (uint32_t seed = 1;; seed++) {
-        RandomSeed(seed);
-        if (DrawFires(UpcomingDraws(1)[0])) return;
-    }
-}
-
-void PlaceTurret(int32_t slot, int32_t x, int32_t y, int32_t z) {
-    App.Turrets[slot] = Turret{1, static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z),
-                               10.0f, 10.0f};
-}
 
 int32_t ShotsInFlight() {
     int32_t count = 0;
@@ -170,7 +140,7 @@ TEST_F(TurretTest, AShotLivesThreeHundredAndTwoFramesAcrossTheLargestFrameNumber
         App.TurretFireEnabled = 0;
         int32_t frames = 0;
         for (; frames < 400 && shot.InUse; frames++) {
-            ProjectilePass();
+            ProjectilePass(DrawProjectile);
             if (App.FrameCounter == shot.ExpiryFrame) {
                 EXPECT_EQ(shot.InUse, 1);
             }
@@ -232,7 +202,7 @@ TEST_F(TurretTest, TheFirstStepHeadsForWhereTheEyeWas) {
     // The viewer moves on; the shot still flies at the place where the eye was.
     const double eye[3] = {100 - 0.25, 100 - 0.5, 100 - 0.75};
     App.PlayerCell = {90, 120, 80};
-    ProjectilePass();
+    ProjectilePass(DrawProjectile);
     const double moved[3] = {shot.Position.X - 110.0, shot.Position.Y - 100.0, shot.Position.Z - 100.0};
     const double toward[3] = {eye[0] - 110.0, eye[1] - 100.0, eye[2] - 100.0};
     const double scale = moved[0] / toward[0];
@@ -240,6 +210,36 @@ TEST_F(TurretTest, TheFirstStepHeadsForWhereTheEyeWas) {
     EXPECT_NEAR(moved[1], toward[1] * scale, 1e-5);
     EXPECT_NEAR(moved[2], toward[2] * scale, 1e-5);
     EXPECT_NEAR(std::fabs(moved[0]) + std::fabs(moved[1]) + std::fabs(moved[2]), 0.1 * 11.5 / 11.5, 1e-5);
+}
+
+// The velocity's bits: the step 0.1 and the numerators are float32; the normaliser's terms are
+// float32 until the 0.5 is taken off in double precision, and the quotient is rounded to float32
+// once. Near the grid's corner the three terms are not all multiples of one small power of two,
+// so a normaliser summed in float32 rounds differently.
+TEST_F(TurretTest, TheVelocityIsExactToTheBit) {
+    struct Case {
+        CellCoord Turret, Eye;
+        Vec3 Offset;
+        uint32_t X, Y, Z;  // Velocity bits
+    };
+    const Case cases[] = {
+        {{110, 100, 100}, {100, 100, 100}, {0.25f, 0.5f, 0.75f}, 0x3db68a04, 0x3b8e7836, 0x3bd5b451},
+        {{14, 5, 2}, {4, 6, 3}, {0.3f, 0.6f, 0.2f}, 0x3da243bf, 0xbb49a638, 0xbbc9a634},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "turret " << c.Turret.X << "," << c.Turret.Y << "," << c.Turret.Z);
+        ClearWorld();
+        PlaceTurret(1, c.Turret.X, c.Turret.Y, c.Turret.Z);
+        App.PlayerCell = c.Eye;
+        App.CellOffset = c.Offset;
+        SeedForAShot();
+        TurretFirePass();
+        const Projectile& shot = App.Projectiles[1];
+        ASSERT_EQ(shot.InUse, 1);
+        EXPECT_EQ(FloatBits(shot.Velocity.X), c.X);
+        EXPECT_EQ(FloatBits(shot.Velocity.Y), c.Y);
+        EXPECT_EQ(FloatBits(shot.Velocity.Z), c.Z);
+    }
 }
 
 TEST_F(TurretTest, AZeroNormaliserLeavesTheShotAtItsTurret) {
@@ -252,7 +252,7 @@ TEST_F(TurretTest, AZeroNormaliserLeavesTheShotAtItsTurret) {
     const Projectile& shot = App.Projectiles[1];
     ASSERT_EQ(shot.InUse, 1);
     EXPECT_EQ(App.RandomState, afterOneDraw);
-    for (int32_t i = 0; i < 10; i++) ProjectilePass();
+    for (int32_t i = 0; i < 10; i++) ProjectilePass(DrawProjectile);
     EXPECT_TRUE(IsFinite(shot.Velocity));
     EXPECT_EQ(shot.Position.X, 101.0f);
     EXPECT_EQ(shot.Position.Y, 101.0f);
@@ -275,7 +275,7 @@ TEST_F(TurretTest, ProjectilesAreDrawnWhereTheyStand) {
         glViewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
-        ProjectilePass();
+        ProjectilePass(DrawProjectile);
         unsigned char centre[3];
         glReadPixels(FRAME_WIDTH / 2, FRAME_HEIGHT / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, centre);
         const bool key = centre[0] == 255 && centre[1] == 0 && centre[2] == 229;

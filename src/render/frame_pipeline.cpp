@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "platform/gl_api.h"
+#include "render/gl_sink.h"
 #include "render/scene_pass.h"
 #include "text/hud.h"
 #include "world/player_motion.h"
@@ -92,39 +92,52 @@ void ComposeKeyedPicture() {
     }
 }
 
+// Counted in unsigned arithmetic so that passing the largest value wraps instead of overflowing.
+static void CountFrame() { App.FrameCounter = static_cast<int32_t>(static_cast<uint32_t>(App.FrameCounter) + 1u); }
+
+static void StartFromBackdrop() { memcpy(App.FrameBuffer, App.Backdrop, FRAME_PIXELS * 4); }
+
+// Synchronous, every frame: the picture is keyed over the software frame, not shown by GL.
+static void ReadBackPicture() {
+    Gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, App.ReadbackBuffer);
+}
+
 static void SetPixelZoom() {
     if (App.ZoomFactor < 1 || App.ZoomFactor > 4) return;
     const float zoom = static_cast<float>(App.ZoomFactor);
-    glPixelZoom(zoom, zoom);
+    Gl.PixelZoom(zoom, zoom);
 }
 
 int RenderFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Counted in unsigned arithmetic so that passing the largest value wraps instead of overflowing.
-    App.FrameCounter = static_cast<int32_t>(static_cast<uint32_t>(App.FrameCounter) + 1u);
-    glLoadIdentity();
-    glViewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
-    memcpy(App.FrameBuffer, App.Backdrop, FRAME_PIXELS * 4);
+    Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CountFrame();
+    Gl.LoadIdentity();
+    Gl.Viewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
+    StartFromBackdrop();
+
+    // New angles show in this frame; the shots fly under the scene's camera; the moved viewer is
+    // seen from the next frame on.
     MouseLook();
-    DrawScene();
-    TurretFirePass();  // does nothing while turret fire is off
-    ProjectilePass();
+    ScenePass();
+    TurretFirePass();  // fires only while turret fire is on
+    ProjectilePass(DrawProjectile);
     ForwardFlight();
     RecentreOffset();
-    glLoadIdentity();
-    glReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, App.ReadbackBuffer);
-    glDisable(GL_TEXTURE_2D);
+
+    Gl.LoadIdentity();
+    ReadBackPicture();
+    Gl.Disable(GL_TEXTURE_2D);
     SetPixelZoom();
     ComposeKeyedPicture();
     DrawHud();
-    glEnable(GL_TEXTURE_2D);
+    Gl.Enable(GL_TEXTURE_2D);
     return 1;
 }
 
 void PresentFrame() {
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDrawPixels(FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, App.FrameBuffer);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    Gl.Disable(GL_TEXTURE_2D);
+    Gl.Enable(GL_BLEND);
+    Gl.DrawPixels(FRAME_WIDTH, FRAME_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, App.FrameBuffer);
+    Gl.Disable(GL_BLEND);
+    Gl.Enable(GL_TEXTURE_2D);
 }

@@ -6,13 +6,10 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "platform/gl_api.h"
-#include "render/scene_pass.h"
 #include "world/random.h"
 
 constexpr float PROJECTILE_STEP = 0.1f;
 constexpr double AIM_NORMALISER_OFFSET = 0.5;
-constexpr int32_t TEXTURE_PROJECTILE = TEXTURE_MARKER;  // shots look like marker cubes
 
 // FrameCounter wraps after its largest value, so frame numbers are compared by their difference.
 static int32_t FrameAfter(int32_t frame, int32_t frames) {
@@ -76,21 +73,15 @@ void TurretFirePass() {
     }
 }
 
-void ProjectilePass() {
-    const CellCoord eye = App.PlayerCell;
-    const Vec3 offset = App.CellOffset;
+void ProjectilePass(ProjectileDrawer drawShot) {
     for (int32_t j = 1; j < MAX_PROJECTILES; j++) {
         Projectile& shot = App.Projectiles[j];
         if (shot.InUse != 1) continue;
-        // Placed before the move, so a shot is drawn where it stood at the start of its step.
-        glPushMatrix();
-        glTranslatef(shot.Position.X - eye.X + offset.X, shot.Position.Y - eye.Y + offset.Y,
-                     shot.Position.Z - eye.Z + offset.Z);
+        // Drawn before the move, so a shot is seen where it stood at the start of its step.
+        drawShot(shot.Position);
         shot.Position.X -= shot.Velocity.X;
         shot.Position.Y -= shot.Velocity.Y;
         shot.Position.Z -= shot.Velocity.Z;
-        DrawSpinningCube(TEXTURE_PROJECTILE);
-        glPopMatrix();
         if (FrameIsPast(shot.ExpiryFrame, App.FrameCounter)) shot.InUse = 0;
     }
 }
