@@ -84,7 +84,7 @@ TEST(Commands, ZoomKeysReopenTheWindowOncePerKeyDown) {
     EXPECT_EQ(App.ZoomFactor, 2);
     EXPECT_EQ(App.KeyState[VKEY_F1], 0);
     EXPECT_EQ(App.KeyState[VKEY_F2], 0);
-    ASSERT_NE(App.RenderContext, nullptr);
+    ASSERT_TRUE(App.WindowOpen);
     int viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 640);

@@ -81,7 +81,7 @@ protected:
         if (!App.TextureTable) return;
         for (int k = 0; k < SCENE_TEXTURE_COUNT; k++) free(App.TextureTable[k].Pixels);
         memcpy(App.TextureTable, Saved, sizeof Saved);
-        if (App.RenderContext) UploadTextures();
+        if (App.WindowOpen) UploadTextures();
     }
 
     void Fill(uint8_t dungeon, uint8_t flag) {

@@ -1,4 +1,4 @@
-// The window procedure's message table, the pixel format request and reopening the window.
+// The window procedure's event table, the pixel format request and reopening the window.
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
@@ -6,57 +6,67 @@
 #include "platform/gl_api.h"
 #include "support/gl_window.h"
 
-static bool Send(uint32_t code, uintptr_t wParam, intptr_t lParam) {
-    return WindowProc(PlatformMessage{code, wParam, lParam});
+static PlatformEvent Event(PlatformEventKind kind, int32_t key = 0, int32_t x = 0, int32_t y = 0, bool minimised = false) {
+    PlatformEvent event = {};
+    event.Kind = kind;
+    event.Key = key;
+    event.X = x;
+    event.Y = y;
+    event.Minimised = minimised;
+    return event;
 }
 
 TEST(WindowProc, RecordsKeysMouseAndActivation) {
     ResetAppForTest();
-    EXPECT_TRUE(Send(MSG_KEYDOWN, 'T', 0));
+    WindowProc(Event(EVENT_KEY_DOWN, 'T'));
     EXPECT_EQ(App.KeyState['T'], 1);
-    EXPECT_TRUE(Send(MSG_KEYUP, 'T', 0));
+    WindowProc(Event(EVENT_KEY_UP, 'T'));
     EXPECT_EQ(App.KeyState['T'], 0);
-    // A key code past the table is handled and changes nothing.
-    EXPECT_TRUE(Send(MSG_KEYDOWN, 256 + 'T', 0));
-    EXPECT_TRUE(Send(MSG_KEYDOWN, ~uintptr_t(0), 0));
+    // A key code outside the table changes nothing.
+    for (int32_t key : {256 + 'T', -1, -256 + 'T'}) WindowProc(Event(EVENT_KEY_DOWN, key));
     EXPECT_EQ(App.KeyState['T'], 0);
+    EXPECT_EQ(App.KeyState[255], 0);
 
-    EXPECT_TRUE(Send(MSG_MOUSEMOVE, 0, static_cast<intptr_t>(0xFFFF0001u)));
+    WindowProc(Event(EVENT_MOUSE_MOVE, 0, 1, 65535));
     EXPECT_EQ(App.MouseX, 1);
     EXPECT_EQ(App.MouseY, 65535);
 
     const struct {
-        uintptr_t wParam;
+        bool minimised;
         uint8_t active;
-    } activations[] = {{1u << 16, 0}, {1, 1}, {0, 1}, {(1u << 16) | 1u, 0}, {2, 1}};
+    } activations[] = {{true, 0}, {false, 1}, {true, 0}, {true, 0}, {false, 1}};
     for (const auto& a : activations) {
-        EXPECT_TRUE(Send(MSG_ACTIVATE, a.wParam, 0));
-        EXPECT_EQ(App.AppActive, a.active) << std::hex << a.wParam;
+        WindowProc(Event(EVENT_ACTIVATE, 0, 0, 0, a.minimised));
+        EXPECT_EQ(App.AppActive, a.active);
     }
 }
 
-TEST(WindowProc, SwallowsOnlyScreenSaverAndPowerDown) {
+TEST(WindowProc, KeepsNothingOfCharactersButtonsAndOtherMessages) {
     ResetAppForTest();
-    EXPECT_TRUE(Send(MSG_SYSCOMMAND, SYSCMD_SCREENSAVE, 0));
-    EXPECT_TRUE(Send(MSG_SYSCOMMAND, SYSCMD_MONITORPOWER, 0));
-    EXPECT_FALSE(Send(MSG_SYSCOMMAND, 0xF020, 0));  // minimise goes to the default handling
-    EXPECT_FALSE(Send(MSG_SYSKEYDOWN, 'T', 0));
-    EXPECT_EQ(App.KeyState['T'], 0);
-    EXPECT_FALSE(Send(0x0999, 0, 0));
+    App.KeyState[27] = 0;
+    for (PlatformEventKind kind : {EVENT_CHAR, EVENT_MOUSE_BUTTON, EVENT_OTHER}) {
+        PlatformEvent event = Event(kind, 27, 5, 6, true);
+        event.Code = 27;
+        WindowProc(event);
+    }
+    EXPECT_EQ(App.KeyState[27], 0);
+    EXPECT_EQ(App.MouseX, 0);
+    EXPECT_EQ(App.MouseY, 0);
+    EXPECT_EQ(App.AppActive, 1);
 }
 
 TEST(WindowProc, CloseQueuesTheQuitMessage) {
     ResetAppForTest();
     ASSERT_TRUE(EnsureTestWindow(1));
-    PlatformMessage drained;
-    while (PlatformPeekMessage(&drained)) {
+    PlatformEvent drained;
+    while (PlatformTakeEvent(&drained)) {
     }
-    EXPECT_TRUE(Send(MSG_CLOSE, 0, 0));
-    PlatformMessage quit = {};
+    WindowProc(Event(EVENT_CLOSE));
+    PlatformEvent quit = {};
     bool found = false;
-    while (!found && PlatformPeekMessage(&quit)) found = quit.Message == MSG_QUIT;
+    while (!found && PlatformTakeEvent(&quit)) found = quit.Kind == EVENT_QUIT;
     ASSERT_TRUE(found);
-    EXPECT_EQ(quit.WParam, 0u);
+    EXPECT_EQ(quit.Code, 0u);
 }
 
 TEST(Window, PixelFormatKeepsTheFirstRequest) {
@@ -77,9 +87,9 @@ TEST(Window, ReopensWithTheGLStateInPlace) {
     ResetAppForTest();
     ASSERT_TRUE(EnsureTestWindow(1));
     CloseRenderWindow();
-    EXPECT_EQ(App.RenderContext, nullptr);
-    EXPECT_EQ(App.WindowHandle, nullptr);
-    ASSERT_TRUE(OpenRenderWindow("ZUL", 320, 240, 16));
+    EXPECT_FALSE(App.WindowOpen);
+    ASSERT_TRUE(OpenZoomedWindow(1));
+    EXPECT_TRUE(App.WindowOpen);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));

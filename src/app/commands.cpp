@@ -28,7 +28,7 @@ static bool RunZoomCommands() {
         if (!App.KeyState[key]) continue;
         App.ZoomFactor = n;
         CloseRenderWindow();
-        if (!OpenRenderWindow("ZUL", FRAME_WIDTH * n, FRAME_HEIGHT * n, 16)) return false;
+        if (!OpenZoomedWindow(n)) return false;
         App.KeyState[key] = 0;
     }
     return true;

@@ -2,5 +2,5 @@
 #pragma once
 
 // Runs the commands in table order. False when a zoom change could not reopen the window:
-// the program must then end with exit code 0.
+// the program must then end.
 bool RunCommands();

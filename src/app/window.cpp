@@ -1,10 +1,11 @@
 // Opening and closing the render window with its GL state, and the window procedure that turns
-// window messages into AppState input. The window-system calls themselves live in the back end.
+// the back end's events into AppState input. The window-system calls themselves live in the back end.
 #include "app/window.h"
 
 #include "app/app_state.h"
 #include "assets/bmp_texture.h"
 #include "platform/gl_api.h"
+#include "render/frame_pipeline.h"
 
 // A blue of exactly 229/255 reads back as 229 on every driver; 0.9 is stored as 230 by some (Mesa).
 constexpr float CLEAR_BLUE = 229.0f / 255.0f;
@@ -25,7 +26,8 @@ void FillPixelFormatRequest(int32_t colourBits) {
 
 bool OpenRenderWindow(const char* title, int32_t width, int32_t height, int32_t colourBits) {
     FillPixelFormatRequest(colourBits);
-    if (!PlatformOpenWindow(title, width, height)) return false;
+    if (!PlatformOpenWindow(title, width, height, App.PixelFormat, WindowProc)) return false;
+    App.WindowOpen = true;
     SetupProjection(width, height);
     if (!InitGLState()) {
         CloseRenderWindow();
@@ -34,7 +36,12 @@ bool OpenRenderWindow(const char* title, int32_t width, int32_t height, int32_t 
     return true;
 }
 
-void CloseRenderWindow() { PlatformCloseWindow(); }
+bool OpenZoomedWindow(int32_t zoom) { return OpenRenderWindow("ZUL", FRAME_WIDTH * zoom, FRAME_HEIGHT * zoom, 16); }
+
+void CloseRenderWindow() {
+    PlatformCloseWindow();
+    App.WindowOpen = false;
+}
 
 void SetupProjection(int32_t width, int32_t height) {
     if (height == 0) height = 1;
@@ -60,36 +67,26 @@ bool InitGLState() {
     return true;
 }
 
-bool WindowProc(const PlatformMessage& message) {
-    switch (message.Message) {
-    case MSG_ACTIVATE:
+void WindowProc(const PlatformEvent& event) {
+    switch (event.Kind) {
+    case EVENT_ACTIVATE:
         // Only the minimised flag counts: a window that merely loses the focus keeps rendering.
-        App.AppActive = ((message.WParam >> 16) & 0xFFFF) == 0 ? 1 : 0;
-        return true;
-    case MSG_SIZE:
-        return true;
-    case MSG_CLOSE:
-        PlatformPostQuitMessage(0);
-        return true;
-    case MSG_KEYDOWN:
-    case MSG_KEYUP:
-        if (message.WParam < sizeof App.KeyState) App.KeyState[message.WParam] = message.Message == MSG_KEYDOWN ? 1 : 0;
-        return true;
-    case MSG_SYSCOMMAND:
-        // Keeps the screen saver and the monitor power-down away while the window is open.
-        return message.WParam == SYSCMD_SCREENSAVE || message.WParam == SYSCMD_MONITORPOWER;
-    case MSG_MOUSEMOVE:
-        App.MouseX = static_cast<int32_t>(static_cast<uintptr_t>(message.LParam) & 0xFFFF);
-        App.MouseY = static_cast<int32_t>((static_cast<uintptr_t>(message.LParam) >> 16) & 0xFFFF);
-        return true;
-    case MSG_LBUTTONDOWN:
-    case MSG_LBUTTONUP:
-    case MSG_MBUTTONDOWN:
-    case MSG_MBUTTONUP:
-    case MSG_RBUTTONDOWN:
-    case MSG_RBUTTONUP:
-        return true;  // the buttons are read from the live state when steering
+        App.AppActive = event.Minimised ? 0 : 1;
+        break;
+    case EVENT_CLOSE:
+        PlatformPostQuit(0);
+        break;
+    case EVENT_KEY_DOWN:
+    case EVENT_KEY_UP:
+        if (event.Key >= 0 && event.Key < static_cast<int32_t>(sizeof App.KeyState)) {
+            App.KeyState[event.Key] = event.Kind == EVENT_KEY_DOWN ? 1 : 0;
+        }
+        break;
+    case EVENT_MOUSE_MOVE:
+        App.MouseX = event.X;
+        App.MouseY = event.Y;
+        break;
     default:
-        return false;
+        break;  // the mouse buttons are read from the live state when steering
     }
 }

@@ -1,7 +1,7 @@
 // Start-up and the main loop. Each iteration either handles one waiting window message or,
 // when the queue is empty, renders, presents and runs the key commands. There is no frame
 // pacing: the simulation advances once per rendered frame, as fast as the machine allows.
-#include "app/zul_main.h"
+#include "platform/platform.h"
 
 #include "app/app_state.h"
 #include "app/commands.h"
@@ -10,20 +10,24 @@
 #include "render/frame_pipeline.h"
 #include "world/generator.h"
 
-// The exit code is the WParam of the last message taken from the queue: 27 after Escape
-// (its character message), 0 after the quit message that closing the window posts.
+// A start that cannot go on ends the program with this code, after naming the reason.
+constexpr int START_FAILED = 1;
+
+static int FailStart(const char* reason) {
+    PlatformReportFailure(reason);
+    return START_FAILED;
+}
+
+// The exit code is the Code of the last event taken from the queue: 27 after Escape (its
+// character event), 0 after the quit event that closing the window posts.
 static int RunMainLoop() {
-    uintptr_t lastWParam = 0;
+    uintptr_t lastCode = 0;
     bool done = false;
     while (!done) {
-        PlatformMessage message;
-        if (PlatformPeekMessage(&message)) {
-            lastWParam = message.WParam;
-            if (message.Message == MSG_QUIT) {
-                done = true;
-            } else {
-                PlatformDispatchMessage(message);
-            }
+        PlatformEvent event;
+        if (PlatformTakeEvent(&event)) {
+            lastCode = event.Code;
+            if (event.Kind == EVENT_QUIT) done = true;
             continue;
         }
         if (App.AppActive && RenderFrame() == 0) {
@@ -36,22 +40,21 @@ static int RunMainLoop() {
         }
         PresentFrame();
         PlatformSwapBuffers();
-        if (!RunCommands()) return 0;
+        if (!RunCommands()) return FailStart("cannot reopen the window");
     }
     CloseRenderWindow();
-    return static_cast<int>(lastWParam);
+    return static_cast<int>(lastCode);
 }
 
 int ZulMain() {
-    // A buffer that cannot be had ends the program quietly, as a window that cannot be opened does.
-    if (!CreateTextureTable()) return 0;
+    if (!CreateTextureTable()) return FailStart("out of memory");
     LoadSceneTextures();
-    if (!CreateWorld()) return 0;
+    if (!CreateWorld()) return FailStart("out of memory");
     RegenerateWorld(0);
-    if (!OpenRenderWindow("ZUL", FRAME_WIDTH * App.ZoomFactor, FRAME_HEIGHT * App.ZoomFactor, 16)) return 0;
+    if (!OpenZoomedWindow(App.ZoomFactor)) return FailStart("cannot open a window");
     if (!CreateImageBuffers()) {
         CloseRenderWindow();
-        return 0;
+        return FailStart("out of memory");
     }
     BuildBackdrop();
     PlatformShowCursor();

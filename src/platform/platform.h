@@ -1,13 +1,15 @@
-// The one contract between the portable core and the operating system.
-// src/platform/win32 (Win32 + WGL) and src/platform/sdl (SDL2) each implement every function here.
+// The one contract between the portable core and the operating system. It owns its vocabulary
+// (key codes, events, the pixel format) and includes nothing from the core; src/platform/win32
+// (Win32 + WGL) and src/platform/sdl (SDL2) each implement every function here.
 #pragma once
 
 #include <cstdint>
 
-// ---- Window and GL context ----
+// ---- Pixel format ----
 
 // The pixel format that every window asks for, laid out field for field as Win32's
-// PIXELFORMATDESCRIPTOR (40 bytes). Filled once by FillPixelFormatRequest; both back ends read it.
+// PIXELFORMATDESCRIPTOR (40 bytes). Filled once by FillPixelFormatRequest and handed to every
+// PlatformOpenWindow.
 struct PixelFormatRequest {
     uint16_t nSize;
     uint16_t nVersion;
@@ -32,43 +34,101 @@ enum PixelFormatFlags : uint32_t {
     PIXEL_DOUBLEBUFFER = 0x01,
 };
 
-// Called by OpenRenderWindow. Registers the window class, creates the borderless window whose
-// client area is width x height at the screen's top-left corner with a crosshair cursor, sets the
-// pixel format from App.PixelFormat, creates the GL context, makes it current and shows and
-// focuses the window. Fills App.InstanceHandle, WindowHandle, DeviceContext and RenderContext.
-// On false nothing that the call created is still held.
-bool PlatformOpenWindow(const char* title, int32_t width, int32_t height);
+// ---- The core, as the back ends call it ----
+
+// The program: start-up and main loop. Each back end's entry point calls it; it returns the
+// process exit code.
+int ZulMain();
+
+// ---- Key vocabulary ----
+
+// Virtual-key codes, numbered as Win32 numbers them. Letters and digits are their ASCII capitals
+// and digits ('A'..'Z', '0'..'9').
+enum VirtualKeyCode : int32_t {
+    VKEY_LBUTTON = 1,
+    VKEY_RBUTTON = 2,
+    VKEY_MBUTTON = 4,
+    VKEY_CONTROL = 17,
+    VKEY_ESCAPE = 27,
+    VKEY_F1 = 112,
+    VKEY_F2 = 113,
+    VKEY_F3 = 114,
+    VKEY_F4 = 115,
+    VKEY_F5 = 116,
+    VKEY_F6 = 117,
+    VKEY_F7 = 118,
+    VKEY_F8 = 119,
+    VKEY_F9 = 120,
+    VKEY_OEM_4 = 219,  // [ on common layouts: the first key right of P
+    VKEY_OEM_6 = 221,  // ] on common layouts: the second key right of P
+};
+
+// ---- Events ----
+
+enum PlatformEventKind : uint8_t {
+    EVENT_OTHER,         // a message the core has no use for (still counts as "the last message")
+    EVENT_QUIT,          // the quit message; Code is the code given to PlatformPostQuit
+    EVENT_CLOSE,         // the window was asked to close
+    EVENT_ACTIVATE,      // activation changed; Minimised tells whether the window is minimised
+    EVENT_KEY_DOWN,      // Key went down (auto-repeat sends more)
+    EVENT_KEY_UP,        // Key came up
+    EVENT_CHAR,          // the character a key press made (as TranslateMessage makes it); Code is it
+    EVENT_MOUSE_MOVE,    // X, Y: cursor in client pixels, each 0..65535
+    EVENT_MOUSE_BUTTON,  // a button went down or up; nothing of it is kept
+};
+
+struct PlatformEvent {
+    PlatformEventKind Kind;
+    int32_t Key;     // virtual-key code, for key events
+    int32_t X, Y;    // client pixels, for EVENT_MOUSE_MOVE
+    bool Minimised;  // for EVENT_ACTIVATE
+    uintptr_t Code;  // the native message's parameter (Win32 wParam): the program's exit code is
+                     // the Code of the last event taken off the queue (27 after Escape's
+                     // character event, 0 after the quit event that a close request posts)
+};
+
+// The core's window procedure; a back end calls it for every event meant for the window, also
+// from inside platform calls that deliver events straight to the window (window creation,
+// showing, moving), as Win32 does.
+typedef void (*PlatformEventHandler)(const PlatformEvent& event);
+
+// ---- Window and GL context ----
+
+// Called by OpenRenderWindow: window of client size width x height at (0, 0) with a crosshair
+// cursor, pixel format from `format`, GL context made current, shown and focused; `handler`
+// receives the window's events. The back end keeps its own handles; on false nothing it created
+// is still held, and PlatformReportFailure can tell what the window system said.
+bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
+                        PlatformEventHandler handler);
 
 // Called by CloseRenderWindow. Releases the context, the device context, the window and the
-// class, whichever are held, and clears their handles. Failures are ignored.
+// class, whichever are held. Failures are ignored.
 void PlatformCloseWindow();
 
 // Called by the main loop and the map transfers after PresentFrame: shows the back buffer.
 void PlatformSwapBuffers();
 
+// Called by the start-up, and by a zoom change that cannot reopen the window, just before the
+// program ends with exit code 1: names the reason where the platform has a place for it
+// ("cannot open a window"), adding what the window system said about the last failed open.
+void PlatformReportFailure(const char* reason);
+
 // ---- Message queue ----
 
-struct PlatformMessage {
-    uint32_t Message;  // one of the MSG_ codes of app/window.h (Win32 message numbers)
-    uintptr_t WParam;
-    intptr_t LParam;
-};
+// Called by the main loop: takes one waiting message off the queue if there is one (false when
+// the queue is empty). The quit message comes back as EVENT_QUIT and goes nowhere else; any other
+// is delivered to the handler (a key press also queues its character event, as TranslateMessage
+// does). *taken is the taken message's event.
+bool PlatformTakeEvent(PlatformEvent* taken);
 
-// Called by the main loop: takes one waiting message off the queue, if there is one.
-bool PlatformPeekMessage(PlatformMessage* message);
-
-// Called by the main loop for every message other than MSG_QUIT: makes the character message
-// a key press produces (as TranslateMessage does) and runs WindowProc for the message; a message
-// that WindowProc leaves alone gets the window system's default handling.
-void PlatformDispatchMessage(const PlatformMessage& message);
-
-// Called by WindowProc on a close request: queues MSG_QUIT with this code as its WParam.
-void PlatformPostQuitMessage(int32_t code);
+// Called by the core's window procedure on a close request: queues EVENT_QUIT with this Code.
+void PlatformPostQuit(int32_t code);
 
 // ---- Live input, cursor, window position and pauses ----
 
 // Called by the commands and by the mouse steering: true while the key or mouse button with this
-// virtual-key code is down at this moment, whatever the queue holds and whichever window has focus.
+// virtual-key code is down at this moment, whatever the queue holds, but only while the
+// program's own window has the keyboard focus (keys typed into other programs are theirs).
 bool IsKeyDown(int32_t virtualKey);
 
 // Called by the M command: the cursor's position on the screen.

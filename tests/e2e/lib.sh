@@ -19,6 +19,7 @@ e2e_init() {
     case "$build" in /*) ;; *) build="$root/$build" ;; esac
     work=$(mktemp -d)
     program_pid=""
+    other_pid=""
     export WINEPREFIX="$build/wine-e2e"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
@@ -34,6 +35,7 @@ e2e_cleanup() {
     xdotool mouseup 1 2>/dev/null || true
     xdotool mouseup 3 2>/dev/null || true
     if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
+    if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null || true; fi
     if [ -f "$WINEPREFIX/system.reg" ]; then wineserver -k 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -141,6 +143,29 @@ focus_window() {
     read -r x y width height <<<"$(window_geometry "$1")"
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) 2>/dev/null
     xdotool windowfocus --sync "$1" 2>/dev/null || true
+}
+
+# focus_other_window: opens another program's window (xev) beside the program's and gives it the
+# keyboard, as a user switching to another program does; end_other_window closes it again.
+focus_other_window() {
+    e2e_require_tools xev
+    xev -name OTHER -geometry 200x200+1300+900 >/dev/null 2>&1 &
+    other_pid=$!
+    focus_window "$(wait_for_window OTHER 20)"
+}
+
+end_other_window() {
+    kill "$other_pid" 2>/dev/null || true
+    wait "$other_pid" 2>/dev/null || true
+    other_pid=""
+}
+
+# refocus_window ID: gives the keyboard back to the window as a user does, with a click into it;
+# Wine makes its window the foreground window again only on a click (or a window manager's word).
+refocus_window() {
+    focus_window "$1"
+    xdotool click 1 2>/dev/null
+    sleep 0.5
 }
 
 # press_key KEY: a real press through the X server's test extension, held long enough for the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End to end: Ctrl+S in the running program shows the progress message and writes map/0.map of
-# 15,999,998 bytes; in a fresh start, key 2 then Ctrl+L brings the saved world back on screen.
+# End to end: Ctrl+S typed while another program's window has the keyboard saves nothing; Ctrl+S
+# in the running program shows the progress message and writes map/0.map of 15,999,998 bytes; in a fresh start, key 2 then Ctrl+L brings the saved world back on screen.
 # The Windows program under Wine is checked for saving. Needs DISPLAY (Xvfb); ZUL_BUILD names the
 # build folder (default build); ZUL_E2E_WINE=0 skips the Wine part.
 set -euo pipefail
@@ -26,6 +26,20 @@ save_and_check() {
     e2e_step "$what: Ctrl+S showed its progress and wrote map/0.map of 15999998 bytes"
 }
 
+# no_save_elsewhere FOLDER ID WHAT: with another program's window focused, Ctrl+S held for three
+# seconds leaves the map folder empty; then the program's window ID gets the keyboard back.
+no_save_elsewhere() {
+    focus_other_window
+    xdotool keydown ctrl keydown s 2>/dev/null
+    sleep 3
+    xdotool keyup s keyup ctrl 2>/dev/null
+    sleep 1
+    [ -z "$(ls -A "$1/map")" ] || e2e_fail "$3: Ctrl+S typed into another window wrote $(ls "$1/map" | tr '\n' ' ')"
+    end_other_window
+    refocus_window "$2"
+    e2e_step "$3: Ctrl+S held in another window saved nothing"
+}
+
 # differing FILE1 FILE2: how many screen pixels differ between the two screenshots.
 differing() {
     compare -metric AE "$1" "$2" null: 2>&1 || true
@@ -40,6 +54,7 @@ id=$(wait_for_window ZUL 30 960 720)
 focus_window "$id"
 sleep 1
 screenshot "$work/mode0.png"
+no_save_elsewhere "$folder" "$id" "Linux"
 save_and_check "$folder" 3 "Linux"
 end_with_escape "$id"
 
@@ -72,6 +87,7 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     id=$(wait_for_window ZUL 60 960 720)
     focus_window "$id"
     sleep 1
+    no_save_elsewhere "$folder" "$id" "Wine"
     save_and_check "$folder" 3 "Wine"
     end_with_escape "$id"
 fi

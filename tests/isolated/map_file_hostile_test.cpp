@@ -239,7 +239,7 @@ std::map<std::string, std::string> ExpectedAfter(const HostileCase& c, std::map<
 
 TEST(MapFileHostile, EveryCaseEndsInTimeAndLosesNothing) {
     ResetAppForTest();
-    ASSERT_EQ(App.RenderContext, nullptr) << "this suite must never open a window of its own";
+    ASSERT_FALSE(App.WindowOpen) << "this suite must never open a window of its own";
     for (const HostileCase& c : CASES) {
         SCOPED_TRACE(c.Name);
         WorkingFolder folder(true);
@@ -269,7 +269,7 @@ TEST(MapFileHostile, EveryCaseEndsInTimeAndLosesNothing) {
 // stage, at the change to the flag stage, at its end, and after the new map is in place.
 TEST(MapFileHostile, ASaveKilledAnywhereLeavesTheOldMapOrTheNewOne) {
     ResetAppForTest();
-    ASSERT_EQ(App.RenderContext, nullptr) << "this suite must never open a window of its own";
+    ASSERT_FALSE(App.WindowOpen) << "this suite must never open a window of its own";
     WorkingFolder folder(true);
     const Bytes old = PatternBytes(MAP_FILE_BYTES + 70000, FILE_SALT);
     Bytes saved = SavedWorld(GRID_SALT);

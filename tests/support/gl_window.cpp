@@ -14,35 +14,23 @@ void ResetAppForTest() {
         allocated = CreateTextureTable() && CreateWorld() && CreateImageBuffers();
         if (allocated) BuildBackdrop();
     }
-    // Everything but the long-lived buffers, the pictures and the window goes back to its start value.
+    // Everything but the long-lived buffers, the pictures and the window goes back to its start
+    // value; the window keeps its size.
     AppState fresh;
-    fresh.InstanceHandle = App.InstanceHandle;
-    fresh.WindowHandle = App.WindowHandle;
-    fresh.DeviceContext = App.DeviceContext;
-    fresh.RenderContext = App.RenderContext;
-    fresh.PixelFormat = App.PixelFormat;
-    fresh.PixelFormatFilled = App.PixelFormatFilled;
+    static_cast<WindowState&>(fresh) = App;
+    static_cast<WorldState&>(fresh) = App;
+    static_cast<FrameBuffers&>(fresh) = App;
+    static_cast<PictureState&>(fresh) = App;
     fresh.ZoomFactor = App.ZoomFactor;
-    fresh.DungeonMap = App.DungeonMap;
-    fresh.FlagMap = App.FlagMap;
-    fresh.LoadBackup = App.LoadBackup;
-    fresh.Turrets = App.Turrets;
-    fresh.Projectiles = App.Projectiles;
-    fresh.TurretEnd = App.TurretEnd;
-    fresh.FrameBuffer = App.FrameBuffer;
-    fresh.ReadbackBuffer = App.ReadbackBuffer;
-    fresh.Backdrop = App.Backdrop;
-    fresh.TextureTable = App.TextureTable;
-    memcpy(fresh.TextureNames, App.TextureNames, sizeof fresh.TextureNames);
     App = fresh;
     ResetScriptedInput();
 }
 
 bool EnsureTestWindow(int zoom) {
-    if (App.RenderContext && App.ZoomFactor == zoom) return true;
-    if (App.RenderContext) CloseRenderWindow();
+    if (App.WindowOpen && App.ZoomFactor == zoom) return true;
+    if (App.WindowOpen) CloseRenderWindow();
     App.ZoomFactor = zoom;
-    return OpenRenderWindow("ZUL", FRAME_WIDTH * zoom, FRAME_HEIGHT * zoom, 16);
+    return OpenZoomedWindow(zoom);
 }
 
 void FrameBufferPixel(int x, int y, unsigned char rgba[4]) {

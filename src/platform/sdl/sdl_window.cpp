@@ -1,153 +1,110 @@
-// The SDL2 back end's window, GL context and message queue. SDL events are turned into the
-// window messages that Win32 would send, so the portable WindowProc and main loop run unchanged.
-#include <SDL.h>
+// The SDL2 back end's window, GL context and event queue. SDL events are translated into the
+// core's events (sdl_events.cpp) and handed to the core's window procedure as they are taken.
+#include "platform/sdl/sdl_window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/window.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
 
-// The message queue and the cursor are the window system's own state, which Win32 keeps
-// inside the operating system; here this layer keeps them.
-constexpr int MESSAGE_QUEUE_CAPACITY = 1024;
+SdlWindowHandles Sdl;
 
+// The queue and the cursor are the window system's own state, which Win32 keeps inside the
+// operating system; here this layer keeps them.
 struct SdlWindowSystem {
     bool VideoReady;
     SDL_Cursor* Crosshair;
-    PlatformMessage Queue[MESSAGE_QUEUE_CAPACITY];
-    int Head;   // index of the oldest message
-    int Count;
+    PlatformEventHandler Handler;
+    SdlEventTranslator Translator;
+    SdlEventQueue Queue;
+    char Failure[256];  // what SDL said when the last open failed; empty after a good one
 };
 
 static SdlWindowSystem WindowSystem;
 
-static void QueueMessage(uint32_t code, uintptr_t wParam, intptr_t lParam) {
-    if (WindowSystem.Count == MESSAGE_QUEUE_CAPACITY) return;  // a full queue drops, as Win32's does
-    const int tail = (WindowSystem.Head + WindowSystem.Count) % MESSAGE_QUEUE_CAPACITY;
-    WindowSystem.Queue[tail] = PlatformMessage{code, wParam, lParam};
-    WindowSystem.Count++;
-}
+static void NoteFailure() { snprintf(WindowSystem.Failure, sizeof WindowSystem.Failure, "%s", SDL_GetError()); }
 
-// The character message that TranslateMessage posts comes next, ahead of anything queued later.
-static void QueueMessageFirst(uint32_t code, uintptr_t wParam, intptr_t lParam) {
-    if (WindowSystem.Count == MESSAGE_QUEUE_CAPACITY) return;
-    WindowSystem.Head = (WindowSystem.Head + MESSAGE_QUEUE_CAPACITY - 1) % MESSAGE_QUEUE_CAPACITY;
-    WindowSystem.Queue[WindowSystem.Head] = PlatformMessage{code, wParam, lParam};
-    WindowSystem.Count++;
-}
-
-static intptr_t PackPosition(int32_t x, int32_t y) {
-    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
-}
-
-static uintptr_t MouseButtonFlags(uint32_t buttons) {
-    uintptr_t flags = 0;
-    if (buttons & SDL_BUTTON_LMASK) flags |= 0x01;
-    if (buttons & SDL_BUTTON_RMASK) flags |= 0x02;
-    if (buttons & SDL_BUTTON_MMASK) flags |= 0x10;
-    return flags;
-}
-
-static void TranslateKey(const SDL_KeyboardEvent& key) {
-    const int32_t virtualKey = VirtualKeyForScancode(key.keysym.scancode);
-    if (virtualKey == 0) return;
-    const bool down = key.type == SDL_KEYDOWN;
-    // Alt, keys pressed with Alt, and F10 arrive as system keys and never reach KeyState.
-    const bool systemKey = virtualKey == 18 || virtualKey == 121 || (key.keysym.mod & KMOD_ALT);
-    uint32_t code = down ? MSG_KEYDOWN : MSG_KEYUP;
-    if (systemKey) code = down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP;
-    QueueMessage(code, static_cast<uintptr_t>(virtualKey), key.repeat ? 0x40000001 : 1);
-}
-
-static void TranslateMouseButton(const SDL_MouseButtonEvent& button) {
-    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
-    uint32_t code;
-    switch (button.button) {
-    case SDL_BUTTON_LEFT: code = down ? MSG_LBUTTONDOWN : MSG_LBUTTONUP; break;
-    case SDL_BUTTON_RIGHT: code = down ? MSG_RBUTTONDOWN : MSG_RBUTTONUP; break;
-    case SDL_BUTTON_MIDDLE: code = down ? MSG_MBUTTONDOWN : MSG_MBUTTONUP; break;
-    default: return;
-    }
-    QueueMessage(code, MouseButtonFlags(SDL_GetMouseState(nullptr, nullptr)), PackPosition(button.x, button.y));
-}
-
-// Activation messages carry the minimised flag in the high word and active/inactive in the low word.
-static void TranslateWindowEvent(const SDL_WindowEvent& window) {
-    switch (window.event) {
-    case SDL_WINDOWEVENT_MINIMIZED: QueueMessage(MSG_ACTIVATE, (1u << 16) | 0u, 0); break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED: QueueMessage(MSG_ACTIVATE, 1u, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: QueueMessage(MSG_ACTIVATE, 0u, 0); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: QueueMessage(MSG_SIZE, 0, PackPosition(window.data1, window.data2)); break;
-    case SDL_WINDOWEVENT_CLOSE: QueueMessage(MSG_CLOSE, 0, 0); break;
-    default: break;
+void PlatformReportFailure(const char* reason) {
+    if (WindowSystem.Failure[0]) {
+        fprintf(stderr, "zul: %s: %s\n", reason, WindowSystem.Failure);
+    } else {
+        fprintf(stderr, "zul: %s\n", reason);
     }
 }
 
-static void TranslateEvent(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: TranslateKey(event.key); break;
-    case SDL_MOUSEMOTION:
-        QueueMessage(MSG_MOUSEMOVE, MouseButtonFlags(event.motion.state), PackPosition(event.motion.x, event.motion.y));
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: TranslateMouseButton(event.button); break;
-    case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
-    case SDL_QUIT: QueueMessage(MSG_CLOSE, 0, 0); break;  // e.g. the process was asked to end
-    default: break;
-    }
-}
-
-bool PlatformPeekMessage(PlatformMessage* message) {
-    if (WindowSystem.Count == 0 && WindowSystem.VideoReady) {
+bool PlatformTakeEvent(PlatformEvent* taken) {
+    Sdl.Pass++;
+    SdlWindowSystem& system = WindowSystem;
+    if (system.Queue.Count == 0 && system.VideoReady) {
         SDL_Event event;
-        while (WindowSystem.Count < MESSAGE_QUEUE_CAPACITY && SDL_PollEvent(&event)) TranslateEvent(event);
+        while (system.Queue.Count < EVENT_QUEUE_CAPACITY && SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYMAPCHANGED) BuildKeyTable();
+            TranslateSdlEvent(system.Translator, event, system.Queue);
+        }
+        EndSdlEventBatch(system.Translator, system.Queue);
     }
-    if (WindowSystem.Count == 0) return false;
-    *message = WindowSystem.Queue[WindowSystem.Head];
-    WindowSystem.Head = (WindowSystem.Head + 1) % MESSAGE_QUEUE_CAPACITY;
-    WindowSystem.Count--;
+    if (!TakeQueuedEvent(system.Queue, taken)) return false;
+    if (taken->Kind != EVENT_QUIT && system.Handler) system.Handler(*taken);
     return true;
 }
 
-// The characters that TranslateMessage makes from a key-down, for the keys that have one
-// (letters as typed without Shift).
-static int32_t CharacterForKey(uintptr_t virtualKey) {
-    if (virtualKey == 8 || virtualKey == 9 || virtualKey == 13 || virtualKey == 27 || virtualKey == 32) {
-        return static_cast<int32_t>(virtualKey);
-    }
-    if (virtualKey >= '0' && virtualKey <= '9') return static_cast<int32_t>(virtualKey);
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return static_cast<int32_t>(virtualKey - 'A' + 'a');
-    return 0;
+void PlatformPostQuit(int32_t code) {
+    PlatformEvent quit = {};
+    quit.Kind = EVENT_QUIT;
+    quit.Code = static_cast<uintptr_t>(code);
+    QueueEvent(WindowSystem.Queue, quit);
 }
 
-void PlatformDispatchMessage(const PlatformMessage& message) {
-    if (message.Message == MSG_KEYDOWN) {
-        const int32_t character = CharacterForKey(message.WParam);
-        if (character != 0) QueueMessageFirst(MSG_CHAR, static_cast<uintptr_t>(character), message.LParam);
-    }
-    WindowProc(message);  // SDL has no default handling to pass the rest to
+static bool IsWindowlessDriver(const char* name) {
+    return name && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0 || strcmp(name, "evdev") == 0);
 }
 
-void PlatformPostQuitMessage(int32_t code) { QueueMessage(MSG_QUIT, static_cast<uintptr_t>(code), 0); }
+// Without XDG_RUNTIME_DIR the Wayland library cannot find a compositor (unless WAYLAND_DISPLAY
+// names its socket's full path), and it says so on stderr besides failing: it is not tried.
+static bool CannotReachWayland(const char* name) {
+    const char* socket = getenv("WAYLAND_DISPLAY");
+    return strcmp(name, "wayland") == 0 && !getenv("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/');
+}
+
+// SDL falls back to drivers that show nothing (offscreen, dummy and its evdev form) when there is no display; the
+// program would then run unseen and forever, so only drivers with real windows are tried.
+static bool StartVideo() {
+    char firstFailure[256] = "";
+    for (int k = 0; k < SDL_GetNumVideoDrivers(); k++) {
+        const char* name = SDL_GetVideoDriver(k);
+        if (IsWindowlessDriver(name) || CannotReachWayland(name)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            if (!IsWindowlessDriver(SDL_GetCurrentVideoDriver())) return true;
+            SDL_SetError("SDL's %s video driver shows no window", SDL_GetCurrentVideoDriver());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;  // named by SDL_VIDEODRIVER, which overrides every other choice
+        }
+        if (!firstFailure[0]) snprintf(firstFailure, sizeof firstFailure, "%s", SDL_GetError());
+    }
+    SDL_SetError("%s", firstFailure[0] ? firstFailure : "no video driver");
+    return false;
+}
 
 static bool PrepareVideo() {
     if (WindowSystem.VideoReady) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // As on Win32, nothing captures the mouse while a button is held.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    if (!StartVideo()) return false;
     // The screen saver and the monitor power-down stay away while the program runs.
     SDL_DisableScreenSaver();
     WindowSystem.Crosshair = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+    BuildKeyTable();
     WindowSystem.VideoReady = true;
     return true;
 }
 
 // The picture pipeline keys out the clear colour only with 8 bits per channel, so that is
 // asked for whatever colour depth the request names; depth and buffering follow the request.
-static void RequestPixelFormat() {
-    const PixelFormatRequest& request = App.PixelFormat;
+static void RequestPixelFormat(const PixelFormatRequest& request) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -159,47 +116,48 @@ static void RequestPixelFormat() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
-bool PlatformOpenWindow(const char* title, int32_t width, int32_t height) {
-    if (!PrepareVideo()) return false;
-    RequestPixelFormat();
-    SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!window) return false;
-    App.WindowHandle = window;
-    App.DeviceContext = window;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
-        PlatformCloseWindow();
+static bool FailOpen() {
+    NoteFailure();
+    PlatformCloseWindow();
+    return false;
+}
+
+bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
+                        PlatformEventHandler handler) {
+    WindowSystem.Handler = handler;
+    if (!PrepareVideo()) {
+        NoteFailure();
         return false;
     }
-    App.RenderContext = context;
-    if (SDL_GL_MakeCurrent(window, context) != 0) {
-        PlatformCloseWindow();
-        return false;
-    }
-    SDL_GL_SetSwapInterval(0);  // no frame pacing: the loop runs as fast as it can
+    RequestPixelFormat(format);
+    Sdl.Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!Sdl.Window) return FailOpen();
+    Sdl.Context = SDL_GL_CreateContext(Sdl.Window);
+    if (!Sdl.Context || SDL_GL_MakeCurrent(Sdl.Window, Sdl.Context) != 0) return FailOpen();
+    WindowSystem.Translator.Width = width;
+    WindowSystem.Translator.Height = height;
+    WindowSystem.Translator.Minimised = false;
     if (WindowSystem.Crosshair) SDL_SetCursor(WindowSystem.Crosshair);
-    SDL_ShowWindow(window);
-    SDL_SetWindowPosition(window, 0, 0);
-    SDL_RaiseWindow(window);
-    SDL_SetWindowInputFocus(window);  // without a window manager nobody else gives it the keyboard
+    SDL_ShowWindow(Sdl.Window);
+    SDL_SetWindowPosition(Sdl.Window, 0, 0);
+    SDL_RaiseWindow(Sdl.Window);
+    SDL_SetWindowInputFocus(Sdl.Window);  // without a window manager nobody else gives it the keyboard
+    WindowSystem.Failure[0] = '\0';
     return true;
 }
 
 void PlatformCloseWindow() {
-    SDL_Window* window = static_cast<SDL_Window*>(App.WindowHandle);
-    if (App.RenderContext) {
-        SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(App.RenderContext));
-        App.RenderContext = nullptr;
+    if (Sdl.Context) {
+        SDL_GL_MakeCurrent(Sdl.Window, nullptr);
+        SDL_GL_DeleteContext(Sdl.Context);
+        Sdl.Context = nullptr;
     }
-    App.DeviceContext = nullptr;
-    if (window) {
-        SDL_DestroyWindow(window);
-        App.WindowHandle = nullptr;
+    if (Sdl.Window) {
+        SDL_DestroyWindow(Sdl.Window);
+        Sdl.Window = nullptr;
     }
 }
 
 void PlatformSwapBuffers() {
-    if (App.DeviceContext) SDL_GL_SwapWindow(static_cast<SDL_Window*>(App.DeviceContext));
+    if (Sdl.Window) SDL_GL_SwapWindow(Sdl.Window);
 }

@@ -4,6 +4,6 @@
 #endif
 #include <windows.h>
 
-#include "app/zul_main.h"
+#include "platform/platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return ZulMain(); }

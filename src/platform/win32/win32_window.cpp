@@ -1,5 +1,5 @@
-// The Win32 back end's render window, WGL context and message queue. Window messages pass
-// straight through to the portable WindowProc, which numbers them as Win32 does.
+// The Win32 back end's render window, WGL context and message queue. Each window message is
+// translated into the core's event and handed to the core's window procedure.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/window.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_events.h"
+#include "platform/win32/win32_window.h"
 
-// App.PixelFormat is handed to GDI as it is, so it must be a PIXELFORMATDESCRIPTOR byte for byte.
+Win32WindowHandles Win32;
+
+// The pixel format request is handed to GDI as it is, so it must be a PIXELFORMATDESCRIPTOR byte for byte.
 static_assert(sizeof(PixelFormatRequest) == sizeof(PIXELFORMATDESCRIPTOR), "pixel format layout");
 static_assert(offsetof(PixelFormatRequest, dwFlags) == offsetof(PIXELFORMATDESCRIPTOR, dwFlags), "pixel format layout");
 static_assert(offsetof(PixelFormatRequest, cColorBits) == offsetof(PIXELFORMATDESCRIPTOR, cColorBits), "pixel format layout");
@@ -21,11 +23,6 @@ static_assert(offsetof(PixelFormatRequest, iLayerType) == offsetof(PIXELFORMATDE
 static_assert(offsetof(PixelFormatRequest, dwDamageMask) == offsetof(PIXELFORMATDESCRIPTOR, dwDamageMask), "pixel format layout");
 static_assert(PIXEL_DRAW_TO_WINDOW == PFD_DRAW_TO_WINDOW && PIXEL_SUPPORT_OPENGL == PFD_SUPPORT_OPENGL &&
                   PIXEL_DOUBLEBUFFER == PFD_DOUBLEBUFFER, "pixel format flags");
-static_assert(MSG_QUIT == WM_QUIT && MSG_KEYDOWN == WM_KEYDOWN && MSG_CHAR == WM_CHAR &&
-                  MSG_SYSCOMMAND == WM_SYSCOMMAND && MSG_MOUSEMOVE == WM_MOUSEMOVE && MSG_ACTIVATE == WM_ACTIVATE,
-              "message numbers");
-static_assert(SYSCMD_SCREENSAVE == SC_SCREENSAVE && SYSCMD_MONITORPOWER == SC_MONITORPOWER, "system commands");
-
 static const char* const WINDOW_CLASS_NAME = "OpenGL";
 constexpr DWORD WINDOW_STYLE = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD WINDOW_EX_STYLE = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
@@ -33,14 +30,18 @@ constexpr DWORD WINDOW_EX_STYLE = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 // Handled messages return 0; the rest get the default handling, whose result Windows needs back
 // (creation, hit testing, painting), so this is where DefWindowProcA is called.
 static LRESULT CALLBACK Win32WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const PlatformMessage portable = {message, static_cast<uintptr_t>(wParam), static_cast<intptr_t>(lParam)};
-    if (WindowProc(portable)) return 0;
+    PlatformEvent event;
+    const bool handled = TranslateWin32Message(message, wParam, lParam, &event);
+    if (Win32.Handler) Win32.Handler(event);
+    if (handled) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool PlatformOpenWindow(const char* title, int32_t width, int32_t height) {
+bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
+                        PlatformEventHandler handler) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    App.InstanceHandle = instance;
+    Win32.Instance = instance;
+    Win32.Handler = handler;
 
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -58,32 +59,34 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height) {
     RECT frame = {0, 0, width, height};
     AdjustWindowRectEx(&frame, WS_POPUP, FALSE, WINDOW_EX_STYLE);
 
+    // Messages sent during creation already reach the core, so the handle is stored as soon as
+    // CreateWindowExA returns.
     HWND window = CreateWindowExA(WINDOW_EX_STYLE, WINDOW_CLASS_NAME, title, WINDOW_STYLE, 0, 0,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                   instance, nullptr);
-    App.WindowHandle = window;
+    Win32.Window = window;
     if (!window) {
         PlatformCloseWindow();
         return false;
     }
 
     HDC deviceContext = GetDC(window);
-    App.DeviceContext = deviceContext;
+    Win32.DeviceContext = deviceContext;
     if (!deviceContext) {
         PlatformCloseWindow();
         return false;
     }
 
     PIXELFORMATDESCRIPTOR pixelFormat;
-    memcpy(&pixelFormat, &App.PixelFormat, sizeof pixelFormat);
-    const int format = ChoosePixelFormat(deviceContext, &pixelFormat);
-    if (format == 0 || !SetPixelFormat(deviceContext, format, &pixelFormat)) {
+    memcpy(&pixelFormat, &format, sizeof pixelFormat);
+    const int chosen = ChoosePixelFormat(deviceContext, &pixelFormat);
+    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &pixelFormat)) {
         PlatformCloseWindow();
         return false;
     }
 
     HGLRC renderContext = wglCreateContext(deviceContext);
-    App.RenderContext = renderContext;
+    Win32.RenderContext = renderContext;
     if (!renderContext || !wglMakeCurrent(deviceContext, renderContext)) {
         PlatformCloseWindow();
         return false;
@@ -96,59 +99,52 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height) {
 }
 
 void PlatformCloseWindow() {
-    if (App.RenderContext) {
+    if (Win32.RenderContext) {
         wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(static_cast<HGLRC>(App.RenderContext));
-        App.RenderContext = nullptr;
+        wglDeleteContext(Win32.RenderContext);
+        Win32.RenderContext = nullptr;
     }
-    if (App.DeviceContext) {
-        ReleaseDC(static_cast<HWND>(App.WindowHandle), static_cast<HDC>(App.DeviceContext));
-        App.DeviceContext = nullptr;
+    if (Win32.DeviceContext) {
+        ReleaseDC(Win32.Window, Win32.DeviceContext);
+        Win32.DeviceContext = nullptr;
     }
-    if (App.WindowHandle) {
-        DestroyWindow(static_cast<HWND>(App.WindowHandle));
-        App.WindowHandle = nullptr;
+    if (Win32.Window) {
+        DestroyWindow(Win32.Window);
+        Win32.Window = nullptr;
     }
-    UnregisterClassA(WINDOW_CLASS_NAME, static_cast<HINSTANCE>(App.InstanceHandle));
-    App.InstanceHandle = nullptr;
+    UnregisterClassA(WINDOW_CLASS_NAME, Win32.Instance);
+    Win32.Instance = nullptr;
 }
 
 void PlatformSwapBuffers() {
-    if (App.DeviceContext) SwapBuffers(static_cast<HDC>(App.DeviceContext));
+    if (Win32.DeviceContext) SwapBuffers(Win32.DeviceContext);
 }
+
+// A windowed program has no console to name the reason on; the exit code tells it.
+void PlatformReportFailure(const char*) {}
 
 // The core knows one window, so only its messages and the quit message are handed up. Anything
 // else the thread receives (windows the system creates for it, thread messages) is dispatched
-// here, which also means PlatformDispatchMessage can rebuild the MSG from App.WindowHandle.
-bool PlatformPeekMessage(PlatformMessage* message) {
+// here without counting as the core's message.
+bool PlatformTakeEvent(PlatformEvent* taken) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        const bool forCore = msg.message == WM_QUIT || (msg.hwnd && msg.hwnd == App.WindowHandle);
-        if (!forCore) {
-            TranslateMessage(&msg);
+        if (msg.message == WM_QUIT) {
+            *taken = PlatformEvent{};
+            taken->Kind = EVENT_QUIT;
+            taken->Code = static_cast<uintptr_t>(msg.wParam);
+            return true;
+        }
+        TranslateMessage(&msg);  // posts the character message of a key press, e.g. 27 for Escape
+        if (!msg.hwnd || msg.hwnd != Win32.Window) {
             DispatchMessageA(&msg);
             continue;
         }
-        message->Message = msg.message;
-        message->WParam = static_cast<uintptr_t>(msg.wParam);
-        message->LParam = static_cast<intptr_t>(msg.lParam);
+        TranslateWin32Message(msg.message, msg.wParam, msg.lParam, taken);
+        DispatchMessageA(&msg);  // runs Win32WindowProc, which hands the event to the core
         return true;
     }
     return false;
 }
 
-void PlatformDispatchMessage(const PlatformMessage& message) {
-    MSG msg = {};
-    msg.hwnd = static_cast<HWND>(App.WindowHandle);
-    msg.message = message.Message;
-    msg.wParam = static_cast<WPARAM>(message.WParam);
-    msg.lParam = static_cast<LPARAM>(message.LParam);
-    msg.time = static_cast<DWORD>(GetMessageTime());
-    const DWORD position = GetMessagePos();
-    msg.pt.x = static_cast<SHORT>(LOWORD(position));
-    msg.pt.y = static_cast<SHORT>(HIWORD(position));
-    TranslateMessage(&msg);  // posts the character message of a key press, e.g. 27 for Escape
-    DispatchMessageA(&msg);
-}
-
-void PlatformPostQuitMessage(int32_t code) { PostQuitMessage(code); }
+void PlatformPostQuit(int32_t code) { PostQuitMessage(code); }

@@ -1,0 +1,14 @@
+// Win32 window messages turned into the core's events: the one place that knows their numbers
+// and how WPARAM and LPARAM pack them.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "platform/platform.h"
+
+// Fills *event for one message. True when the window procedure handles the message itself
+// (it then returns 0); false when it goes on to DefWindowProcA as well.
+bool TranslateWin32Message(UINT message, WPARAM wParam, LPARAM lParam, PlatformEvent* event);

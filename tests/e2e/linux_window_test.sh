@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The Linux program where a user can tell it from the Windows program: an unmapped window renders
+# no frames until it is shown again; with a button held the pointer outside the window changes
+# nothing, nor does a button held in another program's window; the letter keys follow the keyboard layout, also when it is switched while running;
+# without a display it ends at once with exit code 1 and says why; started from another folder
+# it still finds its pictures. Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_require_tools xdotool import convert compare identify od setxkbmap
+zul="$build/run/zul"
+[ -x "$zul" ] || e2e_fail "$zul is missing; scripts/build makes it"
+
+# The layout is the X server's, shared with whatever runs next: put it back however this ends.
+layout=$(setxkbmap -query | awk '/^layout:/ { print $2 }')
+restore_layout() {
+    local status=$?
+    setxkbmap "${layout:-us}" 2>/dev/null || true
+    (exit "$status")
+    e2e_cleanup
+}
+trap restore_layout EXIT
+
+# frames: how many frames the program started by start_counted has rendered so far.
+frames() { sed 's/^0*//; s/^$/0/' "$work/frames"; }
+
+start_counted() {
+    : >"$work/frames"
+    start_program "$build/run" env LD_PRELOAD="$build/tests/count_frames.so" ZUL_FRAME_COUNT_FILE="$work/frames" ./zul
+}
+
+check_unmapped_window_renders_nothing() {
+    local id before after
+    start_counted
+    id=$(wait_for_window ZUL 30 960 720)
+    focus_window "$id"
+    sleep 1
+    before=$(frames)
+    sleep 1
+    [ "$(frames)" -gt "$before" ] || e2e_fail "no frames are rendered while the window is shown"
+    xdotool windowunmap --sync "$id"
+    sleep 0.5
+    before=$(frames)
+    sleep 2
+    after=$(frames)
+    [ "$after" = "$before" ] || e2e_fail "$((after - before)) frames were rendered in 2 s while the window was unmapped"
+    xdotool windowmap --sync "$id"
+    sleep 1
+    [ "$(frames)" -gt "$after" ] || e2e_fail "no frames are rendered after the window is shown again"
+    e2e_step "unmapped, the window rendered no frame in 2 s; shown again, it renders on"
+    end_with_escape "$id"
+}
+
+# picture_at NAME X Y: the window's 960 x 720 picture, its top-left corner at (X, Y) on the screen.
+picture_at() {
+    screenshot "$work/$1.png"
+    convert "$work/$1.png" -crop "960x720+$2+$3" +repage "$work/$1.ppm"
+}
+
+# With the right button held the view follows the cursor; outside the window it stays as it was at
+# the edge. The view is narrowed first so that no spinning cube changes the picture.
+check_pointer_outside_changes_nothing() {
+    local id left=200 top=100 edge outside ex ey ox oy
+    start_program "$build/run" ./zul
+    id=$(wait_for_window ZUL 30 960 720)
+    show_background "$id"
+    xdotool mousemove "$left" "$top" 2>/dev/null
+    press_key m
+    wait_for_geometry "$id" "$left $top 960 720" 10
+    for edge in "200 400 20 400" "1159 300 1500 300" "600 819 600 1100" "600 100 600 10"; do
+        read -r ex ey ox oy <<<"$edge"
+        xdotool mousemove "$ex" "$ey" mousedown 3 2>/dev/null
+        sleep 0.7
+        picture_at edge "$left" "$top"
+        xdotool mousemove "$ox" "$oy" 2>/dev/null
+        sleep 0.7
+        picture_at outside "$left" "$top"
+        xdotool mouseup 3 2>/dev/null
+        [ "$(matching_pixels "$work/edge.ppm" "$work/outside.ppm")" = 691200 ] ||
+            e2e_fail "with the right button held, the pointer at ($ox, $oy) outside the window changed the picture it showed at the edge ($ex, $ey)"
+    done
+    e2e_step "with the right button held, the pointer outside each edge shows the picture of the edge"
+    end_with_escape "$id"
+}
+
+# The mouse buttons, like the keys, count only while the window has the keyboard: the left
+# button held in another program's window neither steers nor flies.
+check_other_window_takes_the_buttons() {
+    local id
+    start_program "$build/run" ./zul
+    id=$(wait_for_window ZUL 30 960 720)
+    show_background "$id"
+    sleep 0.5
+    picture_at before 0 0
+    focus_other_window
+    xdotool mousemove 1400 1000 mousedown 1 2>/dev/null
+    sleep 1.5
+    picture_at held 0 0
+    xdotool mouseup 1 2>/dev/null
+    [ "$(matching_pixels "$work/before.ppm" "$work/held.ppm")" = 691200 ] ||
+        e2e_fail "the left button held in another window changed the program's picture"
+    end_other_window
+    e2e_step "the left button held in another window changed nothing"
+    end_with_escape "$id"
+}
+
+# check_layout_key WHEN: on a French layout, the key that types m (the US ";" key) moves the window.
+check_layout_key() {
+    local id
+    [ "$1" = "before the start" ] && setxkbmap fr
+    start_program "$build/run" ./zul
+    id=$(wait_for_window ZUL 30 960 720)
+    if [ "$1" = "while running" ]; then
+        sleep 1
+        setxkbmap fr
+        sleep 1
+    fi
+    focus_window "$id"
+    xdotool mousemove 150 80 2>/dev/null
+    press_key m
+    wait_for_geometry "$id" "150 80 960 720" 10
+    e2e_step "French layout set $1: the key that types m moved the window"
+    end_with_escape "$id"
+    setxkbmap "${layout:-us}"
+}
+
+check_no_display() {
+    local display started code message
+    for display in "" ":$((RANDOM + 1000))"; do
+        started=$SECONDS
+        code=0
+        (cd "$build/run" && DISPLAY=$display timeout 30 ./zul) >"$work/out.log" 2>"$work/err.log" || code=$?
+        message=$(cat "$work/err.log")
+        [ "$code" = 1 ] || e2e_fail "with DISPLAY=\"$display\" the program ended with $code, expected 1"
+        [ $((SECONDS - started)) -le 10 ] || e2e_fail "with DISPLAY=\"$display\" the program took $((SECONDS - started)) s to end"
+        [ "$(wc -l <"$work/err.log")" = 1 ] && [[ "$message" == "zul: cannot open a window: "?* ]] ||
+            e2e_fail "with DISPLAY=\"$display\" the program said \"$message\", expected one line \"zul: cannot open a window: ...\""
+        e2e_step "DISPLAY=\"$display\": exit code 1 within seconds, saying \"$message\""
+    done
+}
+
+# Yaw and Pitch start at 0: the view looks straight at the start cell's ceiling in brickold2.bmp.
+check_started_elsewhere() {
+    local id deadline shown=0
+    mkdir "$work/elsewhere"
+    start_program "$work/elsewhere" "$zul"
+    id=$(wait_for_window ZUL 30 960 720)
+    deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        picture_at start 0 0
+        convert "$work/start.ppm" -sample 320x240 "$work/start.ppm"
+        shown=$("$build/tests/picture_colours" "$work/start.ppm" "$build/run/bmp_cube/brickold2.bmp")
+        [ "$shown" -ge 61440 ] && break
+        sleep 0.5
+    done
+    [ "$shown" -ge 61440 ] || e2e_fail "started from another folder, only $shown of 76800 pixels show brickold2.bmp"
+    e2e_step "started from another folder, the start view shows brickold2.bmp"
+    end_with_escape "$id"
+}
+
+echo "linux_window: zul on $DISPLAY"
+check_unmapped_window_renders_nothing
+check_pointer_outside_changes_nothing
+check_other_window_takes_the_buttons
+check_layout_key "before the start"
+check_layout_key "while running"
+check_no_display
+check_started_elsewhere
+echo "linux_window: passed"

@@ -1,0 +1,203 @@
+// The SDL back end's translation of SDL events into the core's events, fed with SDL event
+// records as SDL delivers them, and handed to the core's window procedure as the main loop does.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "app/app_state.h"
+#include "app/window.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_keys.h"
+#include "support/gl_window.h"
+
+static SDL_Event WindowEvent(SDL_WindowEventID id, int32_t data1 = 0, int32_t data2 = 0) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = id;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    return event;
+}
+
+static SDL_Event KeyEvent(uint32_t type, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod = KMOD_NONE) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+static SDL_Event Motion(int32_t x, int32_t y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.state = SDL_BUTTON_RMASK;
+    return event;
+}
+
+// The translation of a fresh 960 x 720 window.
+struct Translation {
+    SdlEventTranslator Translator = {};
+    SdlEventQueue Queue = {};
+    Translation() {
+        Translator.Width = 960;
+        Translator.Height = 720;
+    }
+
+    // One batch of SDL events, as one drain of SDL's queue brings them; every event it makes goes
+    // to the window procedure. Returns the kinds taken, in order.
+    std::vector<PlatformEventKind> Run(std::initializer_list<SDL_Event> events) {
+        for (const SDL_Event& event : events) TranslateSdlEvent(Translator, event, Queue);
+        EndSdlEventBatch(Translator, Queue);
+        std::vector<PlatformEventKind> kinds;
+        PlatformEvent taken;
+        while (TakeQueuedEvent(Queue, &taken)) {
+            WindowProc(taken);
+            kinds.push_back(taken.Kind);
+        }
+        return kinds;
+    }
+};
+
+TEST(SdlEvents, MinimisedOrUnmappedWindowStaysInactiveUntilRestored) {
+    const struct {
+        const char* what;
+        std::initializer_list<SDL_Event> events;
+        uint8_t active;
+    } steps[] = {
+        {"focus lost to another window", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 1},
+        {"minimised", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, 0},
+        {"then the focus lost", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 0},
+        {"focus gained while minimised", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, 0},
+        {"restored", {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, 1},
+        {"focus gained", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, 1},
+        {"unmapped",
+         {WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_MINIMIZED),
+          WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+         0},
+        {"mapped again", {WindowEvent(SDL_WINDOWEVENT_SHOWN), WindowEvent(SDL_WINDOWEVENT_RESTORED)}, 1},
+        {"hidden alone", {WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 0},
+        {"shown alone", {WindowEvent(SDL_WINDOWEVENT_SHOWN), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, 1},
+    };
+    ResetAppForTest();
+    Translation translation;
+    for (const auto& step : steps) {
+        translation.Run(step.events);
+        EXPECT_EQ(App.AppActive, step.active) << step.what;
+    }
+}
+
+TEST(SdlEvents, KeysFollowTheLayoutWhereWindowsVirtualKeysDo) {
+    const struct {
+        const char* what;
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        uint16_t mod;
+        int virtualKey;  // the KeyState entry the key sets; 0 for none
+    } keys[] = {
+        {"US M", SDL_SCANCODE_M, SDLK_m, KMOD_NONE, 'M'},
+        {"AZERTY m, on the US ; key", SDL_SCANCODE_SEMICOLON, SDLK_m, KMOD_NONE, 'M'},
+        {"AZERTY , on the US M key", SDL_SCANCODE_M, SDLK_COMMA, KMOD_NONE, 188},
+        {"AZERTY a, on the US Q key", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, 'A'},
+        {"QWERTZ z, on the US Y key", SDL_SCANCODE_Y, SDLK_z, KMOD_NONE, 'Z'},
+        {"QWERTZ s", SDL_SCANCODE_S, SDLK_s, KMOD_NONE, 'S'},
+        {"AZERTY 1 key types &", SDL_SCANCODE_1, SDLK_AMPERSAND, KMOD_NONE, '1'},
+        {"AZERTY 2 key types é", SDL_SCANCODE_2, 0xE9, KMOD_NONE, '2'},
+        {"AZERTY ^ right of P", SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, 219},
+        {"AZERTY $ second right of P", SDL_SCANCODE_RIGHTBRACKET, SDLK_DOLLAR, KMOD_NONE, 221},
+        {"QWERTZ ü right of P", SDL_SCANCODE_LEFTBRACKET, 0xFC, KMOD_NONE, 219},
+        {"US [", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_NONE, 219},
+        {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 27},
+        {"right Ctrl", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, 17},
+        {"F7", SDL_SCANCODE_F7, SDLK_F7, KMOD_NONE, 118},
+        {"T with Alt is a system key", SDL_SCANCODE_T, SDLK_t, KMOD_LALT, 0},
+        {"F10 is a system key", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, 0},
+        {"a key without a virtual key", SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, 0},
+    };
+    for (const auto& key : keys) {
+        ResetAppForTest();
+        Translation translation;
+        translation.Run({KeyEvent(SDL_KEYDOWN, key.scancode, key.keycode, key.mod)});
+        int set = 0;
+        for (int k = 0; k < 256; k++) {
+            if (App.KeyState[k]) set = set ? -1 : k;
+        }
+        EXPECT_EQ(set, key.virtualKey) << key.what << ": the KeyState entry set by the key-down";
+        translation.Run({KeyEvent(SDL_KEYUP, key.scancode, key.keycode, key.mod)});
+        if (key.virtualKey) {
+            EXPECT_EQ(App.KeyState[key.virtualKey], 0) << key.what << ": its key-up";
+        }
+    }
+}
+
+TEST(SdlEvents, KeyDownIsFollowedByItsCharacter) {
+    ResetAppForTest();
+    Translation translation;
+    TranslateSdlEvent(translation.Translator, KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), translation.Queue);
+    TranslateSdlEvent(translation.Translator, Motion(5, 6), translation.Queue);
+    PlatformEvent taken;
+    ASSERT_TRUE(TakeQueuedEvent(translation.Queue, &taken));
+    EXPECT_EQ(taken.Kind, EVENT_KEY_DOWN);
+    ASSERT_TRUE(TakeQueuedEvent(translation.Queue, &taken));
+    EXPECT_EQ(taken.Kind, EVENT_CHAR);  // ahead of what came in after the key
+    EXPECT_EQ(taken.Code, 27u);
+    ASSERT_TRUE(TakeQueuedEvent(translation.Queue, &taken));
+    EXPECT_EQ(taken.Kind, EVENT_MOUSE_MOVE);
+}
+
+TEST(SdlEvents, OnlyPositionsInsideTheClientAreaArrive) {
+    const struct {
+        int32_t x, y;
+        bool arrives;
+    } moves[] = {
+        {0, 0, true},      {959, 719, true},  {480, 360, true}, {960, 100, false}, {100, 720, false},
+        {-1, 100, false},  {100, -1, false},  {-300, -5, false}, {70000, 3, false},
+    };
+    for (const auto& move : moves) {
+        ResetAppForTest();
+        App.MouseX = 7;
+        App.MouseY = 8;
+        Translation translation;
+        translation.Run({Motion(move.x, move.y)});
+        EXPECT_EQ(App.MouseX, move.arrives ? move.x : 7) << move.x << ", " << move.y;
+        EXPECT_EQ(App.MouseY, move.arrives ? move.y : 8) << move.x << ", " << move.y;
+    }
+    // The client area follows the window's size.
+    ResetAppForTest();
+    Translation translation;
+    translation.Run({WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240), Motion(400, 100)});
+    EXPECT_EQ(App.MouseX, 0);
+    translation.Run({Motion(319, 239)});
+    EXPECT_EQ(App.MouseX, 319);
+    EXPECT_EQ(App.MouseY, 239);
+}
+
+// SDL makes up a key-up for every held key when the window loses the focus, just ahead of the
+// focus-lost event; on Win32 no key-up reaches the window then, so the entry stays set.
+TEST(SdlEvents, KeyUpsMadeUpForAFocusChangeAreDropped) {
+    const SDL_Event f7Down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F7, SDLK_F7);
+    const SDL_Event f7Up = KeyEvent(SDL_KEYUP, SDL_SCANCODE_F7, SDLK_F7);
+    const SDL_Event ctrlUp = KeyEvent(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+    const struct {
+        const char* what;
+        std::initializer_list<SDL_Event> events;
+        uint8_t f7;
+    } steps[] = {
+        {"F7 pressed", {f7Down}, 1},
+        {"another window takes the focus", {f7Up, ctrlUp, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 1},
+        {"the focus comes back with F7 still held", {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), f7Down}, 1},
+        {"F7 released", {f7Up}, 0},
+        {"F7 pressed again", {f7Down}, 1},
+        {"released, then the focus lost", {f7Up, Motion(3, 4), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 0},
+        {"pressed and released in one batch", {f7Down, f7Up}, 0},
+    };
+    ResetAppForTest();
+    Translation translation;
+    for (const auto& step : steps) {
+        translation.Run(step.events);
+        EXPECT_EQ(App.KeyState[VKEY_F7], step.f7) << step.what;
+    }
+}
