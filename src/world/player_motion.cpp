@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/window.h"
+#include "platform/platform.h"
 
 namespace {
 
