@@ -115,7 +115,7 @@ struct HostileCase {
     Operation Op;
     std::function<void(const WorkingFolder&)> Prepare;  // in this process, before the child starts
     std::function<void()> Seam;  // in the child, just before the operation
-    const char* NewWorldAt;      // the file that holds the saved world afterwards; null: no change on disk
+    const char* ChangedFile;     // a save's new map, or the map a load's seam cuts; null: no change on disk
     const char* Outcome;         // what the child finds: grids; message on screen; pauses
 };
 
@@ -211,18 +211,18 @@ const HostileCase CASES[] = {
      nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
 };
 
-// What the disk should hold after the case: as before, except for the file that gets the new world
-// (with the old file's tail and permission bits, if there was one). A load cut short names the
-// map it cut, which then holds its first 2.5 MB.
+// What the disk should hold after the case: as before, except for the changed file. After a save it
+// holds the new world, with the old file's tail and permission bits if there was one; after a
+// load cut short it holds its first 2.5 MB.
 std::map<std::string, std::string> ExpectedAfter(const HostileCase& c, std::map<std::string, std::string> before,
                                                  const WorkingFolder& folder) {
-    if (!c.NewWorldAt) return before;
-    const fs::path target = folder.Root() / c.NewWorldAt;
+    if (!c.ChangedFile) return before;
+    const fs::path target = folder.Root() / c.ChangedFile;
     if (c.Op == LOAD) {
         const Bytes file = PatternBytes(2500000, FILE_SALT);
         struct stat info;
         stat(target.c_str(), &info);
-        before[c.NewWorldAt] = DescribeFile(file, info.st_mode);
+        before[c.ChangedFile] = DescribeFile(file, info.st_mode);
         return before;
     }
     Bytes world = SavedWorld(GRID_SALT);
@@ -233,7 +233,7 @@ std::map<std::string, std::string> ExpectedAfter(const HostileCase& c, std::map<
         if (old.size() > world.size()) world.insert(world.end(), old.begin() + MAP_FILE_BYTES, old.end());
         mode = info.st_mode;
     }
-    before[c.NewWorldAt] = DescribeFile(world, mode);
+    before[c.ChangedFile] = DescribeFile(world, mode);
     return before;
 }
 
