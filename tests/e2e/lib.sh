@@ -368,3 +368,22 @@ check_window_and_exits() {
     expect_exit_code 0 "the close request"
     e2e_step "a close request ended it with exit code 0"
 }
+
+# wait_for_still_picture FILE ZOOM HUD_PPM: the 320*ZOOM x 240*ZOOM picture at (0, 0) of the
+# screen, into FILE (PPM), once two screenshots half a second apart agree and the status lines
+# of HUD_PPM (an expected_picture HUD picture) are drawn in it, so it is a settled frame.
+wait_for_still_picture() {
+    local file=$1 zoom=$2 deadline=$((SECONDS + 30)) size="$((320 * $2))x$((240 * $2))"
+    screenshot "$work/still.png"
+    convert "$work/still.png" -crop "$size+0+0" +repage "$file"
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.5
+        cp "$file" "$work/still.previous.ppm"
+        screenshot "$work/still.png"
+        convert "$work/still.png" -crop "$size+0+0" +repage "$file"
+        [ "$(matching_pixels "$file" "$work/still.previous.ppm")" = $((320 * 240 * zoom * zoom)) ] &&
+            (expect_hud_shows "$file" "$zoom" "$3") 2>/dev/null && return 0
+    done
+    expect_hud_shows "$file" "$zoom" "$3"
+    e2e_fail "the picture on screen did not settle within 30 s"
+}

@@ -1,0 +1,66 @@
+# The release archive of the program this build makes: install rules for the program, its six
+# pictures, an empty map folder and a README.txt, packed by CPack as
+# zul-<version>-windows-x64.zip (Windows) or zul-<version>-linux-x86_64.tar.gz (Linux).
+if(WIN32)
+  set(ZUL_PACKAGE_SYSTEM windows-x64)
+  set(ZUL_PACKAGE_PLATFORM "Windows (x64)")
+  set(ZUL_PACKAGE_START "Start zul.exe in this folder.")
+  set(ZUL_PACKAGE_NEWLINES WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(ZUL_PACKAGE_SYSTEM linux-x86_64)
+  set(ZUL_PACKAGE_PLATFORM "Linux (x86-64)")
+  set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or XWayland desktop with OpenGL.")
+  set(ZUL_PACKAGE_NEWLINES UNIX)
+  set(CPACK_GENERATOR TGZ)
+  # Besides SDL2 and GLU (linked statically in CMakeLists.txt), the C++ runtime is built in too, so
+  # the program also runs where the system's libstdc++ is older than this machine's.
+  target_link_options(zul PRIVATE -static-libstdc++ -static-libgcc)
+endif()
+
+# README.txt lists the keys: the table under "## Keys and mouse" in README.md, as plain text.
+file(READ ${CMAKE_SOURCE_DIR}/README.md ZUL_README)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+string(FIND "${ZUL_README}" "\n## Keys and mouse\n" ZUL_KEYS_START)
+if(ZUL_KEYS_START LESS 0)
+  message(FATAL_ERROR "README.md has no \"## Keys and mouse\" section for README.txt")
+endif()
+math(EXPR ZUL_KEYS_START "${ZUL_KEYS_START} + 1")
+string(SUBSTRING "${ZUL_README}" ${ZUL_KEYS_START} -1 ZUL_KEYS_SECTION)
+string(FIND "${ZUL_KEYS_SECTION}" "\n## " ZUL_KEYS_END)  # -1, the whole rest, when it is last
+string(SUBSTRING "${ZUL_KEYS_SECTION}" 0 ${ZUL_KEYS_END} ZUL_KEYS_SECTION)
+# Plain ASCII, so every text viewer lines the columns up.
+string(REPLACE "…" "..." ZUL_KEYS_SECTION "${ZUL_KEYS_SECTION}")
+string(REPLACE "×" "x" ZUL_KEYS_SECTION "${ZUL_KEYS_SECTION}")
+string(REPLACE "`" "" ZUL_KEYS_SECTION "${ZUL_KEYS_SECTION}")
+# A semicolon would split the CMake list of rows; it stands aside until the rows are joined.
+string(REPLACE ";" "{semicolon}" ZUL_KEYS_SECTION "${ZUL_KEYS_SECTION}")
+string(REGEX MATCHALL "\n\\| [^\n]* \\|" ZUL_KEY_ROWS "${ZUL_KEYS_SECTION}")
+set(ZUL_KEYS "")
+list(REMOVE_AT ZUL_KEY_ROWS 0 1)  # the table's head and the line under it
+foreach(row IN LISTS ZUL_KEY_ROWS)
+  string(REGEX REPLACE "^\n\\| (.+) \\| (.+) \\|$" "\\1" key "${row}")
+  string(REGEX REPLACE "^\n\\| (.+) \\| (.+) \\|$" "\\2" does "${row}")
+  string(LENGTH "${key}" length)
+  math(EXPR padding "22 - ${length}")
+  if(padding LESS 1)
+    set(padding 1)
+  endif()
+  string(REPEAT " " ${padding} spaces)
+  string(APPEND ZUL_KEYS "  ${key}${spaces}${does}\n")
+endforeach()
+string(REPLACE "{semicolon}" ";" ZUL_KEYS "${ZUL_KEYS}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY
+  NEWLINE_STYLE ${ZUL_PACKAGE_NEWLINES})
+
+install(TARGETS zul RUNTIME DESTINATION .)
+install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . FILES_MATCHING PATTERN "*.bmp")
+install(DIRECTORY DESTINATION map)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+
+set(CPACK_PACKAGE_FILE_NAME zul-${PROJECT_VERSION}-${ZUL_PACKAGE_SYSTEM})
+# CPack works in the build folder, wherever it is started; CPACK_OUTPUT_FILE_PREFIX (set by
+# scripts/package) says where the archive goes.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_STRIP_FILES TRUE)
+include(CPack)

@@ -1,0 +1,20 @@
+# Sourced by the scripts that need an X server. start_xvfb starts a private Xvfb (Mesa's software
+# GL serves every window on it), waits until it answers and exports DISPLAY; Xvfb picks a free
+# display number itself, so several runs on one machine never share a server. stop_xvfb ends it.
+start_xvfb() {
+  local _
+  xvfb_display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$xvfb_display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$xvfb_display_file" ] && break; sleep 0.1; done
+  [ -s "$xvfb_display_file" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(head -n 1 "$xvfb_display_file")"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "Xvfb did not answer on $DISPLAY" >&2
+  return 1
+}
+
+stop_xvfb() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -f "${xvfb_display_file:-}"
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The release archives as a user gets them: scripts/package makes both; each unpacks into an
+# empty folder with the program, its six pictures, an empty map folder and a README.txt listing
+# the keys; started there, the program shows the same start picture as the build's own program
+# and Escape ends it with 27. The Linux program does not need the system's SDL2.
+# Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_require_tools xdotool import convert compare identify tar ldd cmake
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || e2e_fail "$build/CMakeCache.txt names no project version"
+
+echo "package: scripts/package into a folder of the test's own"
+"$root/scripts/package" "$work/dist" >"$work/package.log" 2>&1 || {
+    tail -n 20 "$work/package.log" >&2
+    e2e_fail "scripts/package failed"
+}
+expected_archives="zul-$version-linux-x86_64.tar.gz zul-$version-windows-x64.zip"
+[ "$(ls "$work/dist" | tr '\n' ' ')" = "$expected_archives " ] ||
+    e2e_fail "dist holds \"$(ls "$work/dist" | tr '\n' ' ')\", expected \"$expected_archives\""
+e2e_step "scripts/package made $expected_archives"
+
+# unpack ARCHIVE NAME: unpacks into an empty folder and prints the folder the archive made there.
+unpack() {
+    local into="$work/unpacked-$2"
+    mkdir "$into"
+    (cd "$into" && cmake -E tar xf "$1") || e2e_fail "could not unpack $(basename "$1")"
+    [ "$(ls "$into")" = "$2" ] || e2e_fail "$(basename "$1") unpacks to \"$(ls "$into" | tr '\n' ' ')\", expected \"$2\""
+    echo "$into/$2"
+}
+
+# expect_contents FOLDER PROGRAM: exactly the program, the six pictures, an empty map folder and
+# README.txt, whose key lines are those of README.md's table.
+expect_contents() {
+    local folder=$1 program=$2 listing expected picture key
+    listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+    expected=$(printf '%s\n' "./$program" ./README.txt ./map ./bmp_cube \
+        ./bmp_cube/{structure_castle,brickold2,PAVENT,4_VIDEOGAME,brickold3,green}.bmp | sort | tr '\n' ' ')
+    [ "$listing" = "$expected" ] || e2e_fail "the archive holds \"$listing\", expected \"$expected\""
+    for picture in "$folder"/bmp_cube/*.bmp; do
+        cmp -s "$picture" "$reference_run/bmp_cube/$(basename "$picture")" ||
+            e2e_fail "$(basename "$picture") differs from the build's own"
+    done
+    grep -q "^ZUL $version " "$folder/README.txt" || e2e_fail "README.txt does not start with \"ZUL $version\""
+    while IFS= read -r key; do
+        grep -qF "  $key " "$folder/README.txt" || e2e_fail "README.txt does not list the key \"$key\""
+    done < <(sed -n '/^## Keys and mouse/,/^## /s/^| \([^|]*[^ ]\) *| .*/\1/p' "$root/README.md" |
+        sed '1,2d; s/`//g; s/…/.../g')
+}
+
+# expect_start_picture FOLDER COMMAND...: the program started in FOLDER shows the reference
+# picture (it may take some frames to get there), and Escape ends it with 27.
+expect_start_picture() {
+    local folder=$1 id deadline matching=0
+    shift
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        screenshot "$work/shot.png"
+        convert "$work/shot.png" -crop 960x720+0+0 +repage "$work/packaged.ppm"
+        matching=$(matching_pixels "$work/packaged.ppm" "$work/reference.ppm")
+        [ "$matching" = 691200 ] && break
+        sleep 0.5
+    done
+    [ "$matching" = 691200 ] ||
+        e2e_fail "only $matching of the 691200 screen pixels equal the build's own start picture"
+    end_with_escape "$id"
+}
+
+# check_package ARCHIVE NAME PROGRAM REFERENCE_RUN COMMAND...: the archive's contents, then its
+# program against the start picture of the build's own program in REFERENCE_RUN.
+check_package() {
+    local archive=$work/dist/$1 name=$2 program=$3 folder id
+    reference_run=$4
+    shift 4
+    folder=$(unpack "$archive" "$name")
+    expect_contents "$folder" "$program"
+    e2e_step "$(basename "$archive") unpacks to $name/ with $program, bmp_cube/ (the six pictures), an empty map/ and README.txt"
+
+    start_program "$reference_run" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    wait_for_still_picture "$work/reference.ppm" 3 "$work/hud.ppm"
+    end_with_escape "$id"
+    expect_start_picture "$folder" "$@"
+    e2e_step "$program started in $name/ shows the build's own start picture; Escape ended it with 27"
+}
+
+"$build/tests/expected_picture" hud "$work/hud.ppm" 12
+
+echo "package: the Linux archive on $DISPLAY"
+check_package "zul-$version-linux-x86_64.tar.gz" "zul-$version-linux-x86_64" zul "$build/run" ./zul
+linux_program="$work/unpacked-zul-$version-linux-x86_64/zul-$version-linux-x86_64/zul"
+libraries=$(ldd "$linux_program") || e2e_fail "ldd cannot read $linux_program"
+! grep -qi 'libSDL2' <<<"$libraries" || e2e_fail "the packaged zul needs the system's SDL2: $(grep -i libSDL2 <<<"$libraries")"
+! grep -q 'not found' <<<"$libraries" || e2e_fail "the packaged zul needs missing libraries: $(grep 'not found' <<<"$libraries")"
+e2e_step "ldd shows no libSDL2 in the packaged zul"
+
+echo "package: the Windows archive under Wine on $DISPLAY"
+check_package "zul-$version-windows-x64.zip" "zul-$version-windows-x64" zul.exe "$build/win/run" wine zul.exe
+echo "package: passed"
