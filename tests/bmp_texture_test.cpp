@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "assets/bmp_texture.h"
 #include "support/gl_window.h"
+#include "support/scripted_input.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ struct TempFolder {
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
 }
 
@@ -274,6 +276,47 @@ TEST_F(BmpLoader, LoadsWhatImageMagickWrites) {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_TRUE(LoadBitmapTexture(out.c_str(), SLOT)) << format;
         ExpectPattern(width, height, std::string("convert to ") + format + "bmp");
+    }
+}
+
+// Each refusal is named with the file and the reason, and leaves the slot alone. A FIFO that
+// nobody writes to is refused without waiting for a writer.
+TEST_F(BmpLoader, NamesEachRefusedFileAndWhy) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string& path)> Make;
+        const char* Reason;
+    };
+    auto bmp = [](auto change) {
+        return [change](const std::string& path) {
+            BmpLayout s;
+            change(s);
+            WriteFile(path, MakeBmp(s));
+        };
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "no such file"},
+        {"FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, "not a regular file"},
+        {"folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "not a regular file"},
+        {"empty", [](const std::string& path) { WriteFile(path, Bytes()); }, "shorter than a BMP header"},
+        {"not BM",
+         [](const std::string& path) {
+             Bytes file = MakeBmp(BmpLayout{});
+             file[1] = 'A';
+             WriteFile(path, file);
+         },
+         "not a BMP file"},
+        {"8 bits", bmp([](BmpLayout& s) { s.BitsPerPixel = 8; }), "not 24 bits per pixel"},
+        {"width 0", bmp([](BmpLayout& s) { s.Width = 0; }), "width or height out of range"},
+        {"a row short", bmp([](BmpLayout& s) { s.RowsWritten = 1; }), "pixel data cut short"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string path = Folder.File(std::string("refused ") + c.Name);
+        c.Make(path);
+        EXPECT_FALSE(LoadBitmapTexture(path.c_str(), SLOT)) << c.Name;
+        ExpectSentinel(c.Name);
+        EXPECT_EQ(Scripted.Problems, std::vector<std::string>{"cannot load " + path + ": " + c.Reason}) << c.Name;
     }
 }
 

@@ -36,6 +36,7 @@ struct InputState {
 struct WorldState {
     uint8_t* DungeonMap = nullptr;  // WORLD_CELLS bytes: 0 open, 1 rock
     uint8_t* FlagMap = nullptr;     // WORLD_CELLS bytes: 0 nothing, 1 marker, 10 turret
+    uint8_t* LoadBackup = nullptr;  // 2 x WORLD_CELLS bytes: both grids as they were before a load began
     Turret* Turrets = nullptr;      // MAX_TURRETS slots; slot 0 never holds a turret
     Projectile* Projectiles = nullptr;  // MAX_PROJECTILES slots; slot 0 never holds a projectile
     int32_t TurretEnd = 0;          // one past the last Turret slot of the last generation

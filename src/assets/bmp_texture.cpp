@@ -2,6 +2,7 @@
 // A slot's pixel block outlives every GL context, so each new window uploads the same pictures.
 #include "assets/bmp_texture.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -44,18 +45,19 @@ bool ReadPixelRows(PlatformFile file, uint8_t* block, int32_t width, int32_t hei
     return true;
 }
 
-// Everything after the file is open: the slot is written only once the whole picture has been read.
-bool LoadOpenBitmap(PlatformFile file, TextureSlot* slot) {
+// Everything after the file is open: the slot is written only once the whole picture has been
+// read. Returns null when the picture is in the slot, otherwise why it is not.
+const char* LoadOpenBitmap(PlatformFile file, TextureSlot* slot) {
     uint8_t header[BMP_HEADER_BYTES];
-    if (!ReadExactly(file, header, BMP_HEADER_BYTES)) return false;
-    if (header[0] != 'B' || header[1] != 'M') return false;
-    if (header[28] != 24) return false;
+    if (!ReadExactly(file, header, BMP_HEADER_BYTES)) return "shorter than a BMP header";
+    if (header[0] != 'B' || header[1] != 'M') return "not a BMP file";
+    if (header[28] != 24) return "not 24 bits per pixel";
 
     const uint32_t width = ReadLE32(header + 18);
     const uint32_t height = ReadLE32(header + 22);
     // Zero, negative (top-down) and oversized pictures are refused; within these bounds no
     // byte count below can overflow.
-    if (width == 0 || height == 0 || width > BMP_MAX_SIDE || height > BMP_MAX_SIDE) return false;
+    if (width == 0 || height == 0 || width > BMP_MAX_SIDE || height > BMP_MAX_SIDE) return "width or height out of range";
 
     // Files with a larger information header (108 or 124 bytes) or a colour table say where their
     // pixels start; an offset pointing into the 54 header bytes is not believed.
@@ -67,15 +69,15 @@ bool LoadOpenBitmap(PlatformFile file, TextureSlot* slot) {
     const int64_t neededBytes = storedRowBytes * (height - 1) + rowBytes;
     const int64_t fileBytes = PlatformFileSize(file);
     // Refuses a short file before allocating for it, so a hostile header cannot ask for a huge block.
-    if (fileBytes >= 0 && fileBytes - pixelStart < neededBytes) return false;
-    if (pixelStart != BMP_HEADER_BYTES && !PlatformSeekFile(file, pixelStart)) return false;
+    if (fileBytes >= 0 && fileBytes - pixelStart < neededBytes) return "pixel data cut short";
+    if (pixelStart != BMP_HEADER_BYTES && !PlatformSeekFile(file, pixelStart)) return "pixel data cut short";
 
     const size_t blockBytes = static_cast<size_t>(rowBytes) * height;
     uint8_t* block = static_cast<uint8_t*>(malloc(blockBytes));
-    if (!block) return false;
+    if (!block) return "out of memory";
     if (!ReadPixelRows(file, block, static_cast<int32_t>(width), static_cast<int32_t>(height))) {
         free(block);
-        return false;
+        return "pixel data cut short";
     }
     // The file stores blue, green, red; the rows follow one another without gaps now, so the
     // swap walks the whole block in steps of one pixel.
@@ -90,7 +92,19 @@ bool LoadOpenBitmap(PlatformFile file, TextureSlot* slot) {
     slot->Width = static_cast<int32_t>(width);
     slot->Height = static_cast<int32_t>(height);
     slot->BytesPerPixel = 3;
-    return true;
+    return nullptr;
+}
+
+// Why a file could not be opened for reading.
+const char* OpenFailure(const char* path) {
+    switch (PlatformExamineFile(path)) {
+    case FILE_KIND_MISSING:
+        return "no such file";
+    case FILE_KIND_NOT_REGULAR:
+        return "not a regular file";
+    default:
+        return "cannot be read";
+    }
 }
 
 }  // namespace
@@ -102,10 +116,13 @@ bool CreateTextureTable() {
 
 bool LoadBitmapTexture(const char* path, int32_t slot) {
     PlatformFile file = PlatformOpenFileForReading(path);
-    if (!file) return false;
-    bool loaded = LoadOpenBitmap(file, &App.TextureTable[slot]);
+    const char* failure = file ? LoadOpenBitmap(file, &App.TextureTable[slot]) : OpenFailure(path);
     PlatformCloseFile(file);
-    return loaded;
+    if (!failure) return true;
+    char problem[PLATFORM_PATH_SIZE + 64];
+    snprintf(problem, sizeof problem, "cannot load %s: %s", path, failure);
+    PlatformReportProblem(problem);
+    return false;
 }
 
 void LoadSceneTextures() {

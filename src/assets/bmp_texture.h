@@ -16,7 +16,8 @@ struct TextureSlot {
 // Allocates the TextureTable with every slot cleared.
 bool CreateTextureTable();
 
-// Reads a 24-bit BMP file into the slot. False leaves the slot as it was.
+// Reads a 24-bit BMP file into the slot. False leaves the slot as it was and reports which file
+// could not be loaded and why (PlatformReportProblem).
 bool LoadBitmapTexture(const char* path, int32_t slot);
 
 // Loads the six scene pictures from bmp_cube into slots 0 to 5.

@@ -3,6 +3,7 @@
 #include "assets/map_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "platform/platform.h"
@@ -12,7 +13,6 @@
 constexpr uint32_t MAP_STEP_PAUSE_MS = 1000;
 constexpr int32_t MESSAGE_X = 20;
 constexpr int32_t MESSAGE_TOP = 100;
-constexpr int32_t MAP_PATH_SIZE = 64;
 constexpr int32_t TAIL_BLOCK_SIZE = 65536;
 
 // Moves count bytes between the file and the cells; false if not all of them were moved.
@@ -67,68 +67,121 @@ static bool ReadChunk(PlatformFile file, uint8_t* cells, int32_t count) {
 
 // Whatever an older, longer map holds past the grids belongs to someone else: it goes into the
 // new file unchanged. No old map, or one no longer than the grids, has nothing to carry over.
-static bool CopyTail(const char* oldPath, PlatformFile into) {
-    PlatformFile old = PlatformOpenFileForReading(oldPath);
+static bool CopyTail(PlatformFile old, PlatformFile into) {
     if (!old) return true;
     const int64_t size = PlatformFileSize(old);
-    bool copied = size >= 0;
-    if (copied && size > MAP_FILE_BYTES) {
-        uint8_t block[TAIL_BLOCK_SIZE];
-        int64_t left = size - MAP_FILE_BYTES;
-        copied = PlatformSeekFile(old, MAP_FILE_BYTES);
-        while (copied && left > 0) {
-            const int32_t want = left < TAIL_BLOCK_SIZE ? static_cast<int32_t>(left) : TAIL_BLOCK_SIZE;
-            copied = ReadChunk(old, block, want) && PlatformWriteFile(into, block, want);
-            left -= want;
-        }
+    if (size < 0) return false;
+    if (size <= MAP_FILE_BYTES) return true;
+    if (!PlatformSeekFile(old, MAP_FILE_BYTES)) return false;
+    int64_t left = size - MAP_FILE_BYTES;
+    uint8_t block[TAIL_BLOCK_SIZE];
+    while (left > 0) {
+        const int32_t want = left < TAIL_BLOCK_SIZE ? static_cast<int32_t>(left) : TAIL_BLOCK_SIZE;
+        if (!ReadChunk(old, block, want) || !PlatformWriteFile(into, block, want)) return false;
+        left -= want;
     }
-    PlatformCloseFile(old);
-    return copied;
+    return true;
+}
+
+// The one place that names a map file; the save's new file is named after it.
+static bool MakeMapPath(int32_t mapNumber, char* path) {
+    const int length = snprintf(path, PLATFORM_PATH_SIZE, ".\\map\\%d.map", mapNumber);
+    return length > 0 && length < PLATFORM_PATH_SIZE;
+}
+
+// The file a save replaces and the new file written beside it. A map that is a symbolic link is
+// saved through to the file it points at: the new file is made in that file's folder and takes
+// its place there, and the link stays as it is.
+static bool NameSaveFiles(int32_t mapNumber, char* targetPath, char* newPath) {
+    char mapPath[PLATFORM_PATH_SIZE];
+    if (!MakeMapPath(mapNumber, mapPath) || !PlatformFollowLinks(mapPath, targetPath, PLATFORM_PATH_SIZE)) return false;
+    const int length = snprintf(newPath, PLATFORM_PATH_SIZE, "%s.saving", targetPath);
+    return length > 0 && length < PLATFORM_PATH_SIZE;
+}
+
+// Opens the map that a save will replace, so its tail can be carried over. Only a map that is
+// missing or can be read in full may be replaced: a read-only one, a folder, a FIFO or a device
+// is left alone, and so is one that cannot be read, whose tail would otherwise be lost.
+static bool OpenReplacedMap(const char* targetPath, PlatformFile* old) {
+    *old = nullptr;
+    switch (PlatformExamineFile(targetPath)) {
+    case FILE_KIND_MISSING:
+        return true;
+    case FILE_KIND_WRITABLE:
+        *old = PlatformOpenFileForReading(targetPath);
+        return *old != nullptr;
+    default:
+        return false;
+    }
 }
 
 void SaveMap(int32_t mapNumber) {
-    char mapPath[MAP_PATH_SIZE];
-    char newPath[MAP_PATH_SIZE];
-    snprintf(mapPath, sizeof mapPath, ".\\map\\%d.map", mapNumber);
-    snprintf(newPath, sizeof newPath, ".\\map\\%d.map.saving", mapNumber);
-
-    // The map on disk is replaced only by a complete, flushed new file, so a save that fails or
-    // is cut off leaves it as it was.
-    PlatformFile file = PlatformCreateFileForWriting(newPath);
-    if (!file) {
+    char targetPath[PLATFORM_PATH_SIZE];
+    char newPath[PLATFORM_PATH_SIZE];
+    PlatformFile old = nullptr;
+    if (!NameSaveFiles(mapNumber, targetPath, newPath) || !OpenReplacedMap(targetPath, &old)) {
         ShowFailure("Saving failed");
         return;
     }
+    // Held for this program alone: a second copy saving into the same folder fails here at once.
+    PlatformFile file = PlatformCreateFileForWriting(newPath);
+    if (!file) {
+        PlatformCloseFile(old);
+        ShowFailure("Saving failed");
+        return;
+    }
+    // The map on disk is replaced only by a complete, flushed new file, so a save that fails or
+    // is cut off leaves it as it was.
     bool saved = TransferGrids(file, "Saving dungeon maps", "Saving flag maps", WriteChunk);
     if (saved) {
         ShowStep("Saving variables");
-        saved = CopyTail(mapPath, file) && PlatformFlushFile(file);
+        saved = CopyTail(old, file) && PlatformFlushFile(file);
     }
-    PlatformCloseFile(file);
-    if (saved && PlatformReplaceFile(newPath, mapPath)) {
+    PlatformCloseFile(old);
+    if (saved) {
+        saved = PlatformReplaceFile(file, newPath, targetPath);
+    } else {
+        PlatformDeleteFile(file, newPath);
+    }
+    if (saved) {
         PlatformSleep(MAP_STEP_PAUSE_MS);
         return;
     }
-    PlatformDeleteFile(newPath);
     ShowFailure("Saving failed");
 }
 
-void LoadMap(int32_t mapNumber) {
-    char mapPath[MAP_PATH_SIZE];
-    snprintf(mapPath, sizeof mapPath, ".\\map\\%d.map", mapNumber);
+// The grids as they were before the load, for a load that fails halfway.
+static void SetGridsAside() {
+    memcpy(App.LoadBackup, App.DungeonMap, WORLD_CELLS);
+    memcpy(App.LoadBackup + WORLD_CELLS, App.FlagMap, WORLD_CELLS);
+}
 
-    PlatformFile file = PlatformOpenFileForReading(mapPath);
+static void RestoreGrids() {
+    memcpy(App.DungeonMap, App.LoadBackup, WORLD_CELLS);
+    memcpy(App.FlagMap, App.LoadBackup + WORLD_CELLS, WORLD_CELLS);
+}
+
+void LoadMap(int32_t mapNumber) {
+    char mapPath[PLATFORM_PATH_SIZE];
+    PlatformFile file = MakeMapPath(mapNumber, mapPath) ? PlatformOpenFileForReading(mapPath) : nullptr;
     if (!file) {
         ShowFailure("Loading failed");
         return;
     }
     // Checked before the first read: a short file leaves both grids untouched. The chunks are
-    // read straight into the grids, so each step's frame shows what has arrived so far; only a
-    // read error after this check (a failing disk, a file cut short meanwhile) stops the load
-    // with the grids filled up to that step.
-    bool loaded = PlatformFileSize(file) >= MAP_FILE_BYTES &&
-                  TransferGrids(file, "Loading dungeon maps", "Loading flag maps", ReadChunk);
-    if (loaded) ShowStep("Loading variables");
+    // read straight into the grids, so each step's frame shows what has arrived so far; a read
+    // that fails after this check (a failing disk, a file cut short meanwhile) puts both grids
+    // back as they were.
+    bool loaded = PlatformFileSize(file) >= MAP_FILE_BYTES;
+    if (loaded) {
+        SetGridsAside();
+        loaded = TransferGrids(file, "Loading dungeon maps", "Loading flag maps", ReadChunk);
+        if (loaded) {
+            ShowStep("Loading variables");
+        } else {
+            RestoreGrids();
+        }
+    }
     PlatformCloseFile(file);
     if (loaded) {
         PlatformSleep(MAP_STEP_PAUSE_MS);

@@ -14,9 +14,11 @@ constexpr int32_t MAP_FILE_BYTES = 2 * MAP_GRID_BYTES;
 constexpr int32_t MAP_TRANSFER_STEPS = 2 * ((WORLD_CELLS + MAP_CHUNK_SIZE - 1) / MAP_CHUNK_SIZE) + 1;
 
 // Writes the grids to a new file beside the map and then puts it in the map's place, so a failed
-// or interrupted save leaves the old map as it was. Failures show "Saving failed".
+// or interrupted save leaves the old map as it was. An old map that is read-only, cannot be read
+// or is no regular file is left alone. Failures show "Saving failed".
 void SaveMap(int32_t mapNumber);
 
-// Reads the grids from the map in place. A missing or short file changes nothing and shows
-// "Loading failed".
+// Reads the grids from the map in place. A missing, short or unreadable file, or one that is no
+// regular file, changes nothing and shows "Loading failed"; so does a read that fails halfway,
+// after which both grids are put back as they were.
 void LoadMap(int32_t mapNumber);

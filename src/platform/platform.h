@@ -145,25 +145,51 @@ void PlatformSleep(uint32_t milliseconds);
 
 // ---- Files ----
 // Paths are written with backslashes (".\map\0.map"); each back end maps them to its own form.
+// Only regular files are read or written: a directory, FIFO, device or socket is refused as a
+// missing file is, and no call ever waits on one.
 
 typedef void* PlatformFile;  // null when an open failed
 
-// Opens an existing file for reading only; never creates one.
+constexpr int32_t PLATFORM_PATH_SIZE = 1024;  // the longest path, with its NUL, that any call takes
+
+// What PlatformExamineFile finds at a path.
+enum PlatformFileKind : int32_t {
+    FILE_KIND_MISSING,      // nothing there; a symbolic link to nothing counts as missing
+    FILE_KIND_WRITABLE,     // a regular file with a write permission bit set
+    FILE_KIND_READ_ONLY,    // a regular file whose write permission bits are all clear
+    FILE_KIND_NOT_REGULAR,  // a directory, FIFO, device or socket
+    FILE_KIND_UNREACHABLE,  // something that cannot be examined (no permission on its folder)
+};
+
+// Called by the map save before it writes anything, and by the picture loader to say why a file
+// could not be opened: what the path names, following symbolic links.
+PlatformFileKind PlatformExamineFile(const char* path);
+
+// Called by the map save: the path of the file that path names once symbolic links are followed
+// (path itself when it is no link, or names nothing), in the program's form. False if it does not
+// fit into targetSize bytes.
+bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize);
+
+// Opens an existing regular file for reading only; never creates one.
 PlatformFile PlatformOpenFileForReading(const char* path);
 
-// Creates the file, or empties it if it exists, for writing only.
+// Creates the file, or empties it if it exists, for writing only, and holds it for this program
+// alone until it is closed, replaced or deleted. Null, with the file left as it was, when another
+// program holds it or it is not a regular file.
 PlatformFile PlatformCreateFileForWriting(const char* path);
 
 // Size in bytes of an open file, or -1 if it cannot be told.
 int64_t PlatformFileSize(PlatformFile file);
 
-// Moves the read/write position to this offset from the start of the file.
+// Moves the read/write position to this offset from the start of the file; false for a negative
+// offset or when the system refuses.
 bool PlatformSeekFile(PlatformFile file, int64_t offset);
 
-// Reads byteCount bytes, fewer only at the end of the file or on failure; returns how many were read.
+// Reads byteCount bytes, fewer only at the end of the file or on failure; returns how many were
+// read. A negative count reads nothing.
 int32_t PlatformReadFile(PlatformFile file, void* buffer, int32_t byteCount);
 
-// Writes all byteCount bytes; false on a short or failed write.
+// Writes all byteCount bytes; false on a short or failed write and for a negative count.
 bool PlatformWriteFile(PlatformFile file, const void* buffer, int32_t byteCount);
 
 // Pushes everything written so far to the disk; false on failure.
@@ -171,8 +197,19 @@ bool PlatformFlushFile(PlatformFile file);
 
 void PlatformCloseFile(PlatformFile file);
 
-// Puts the file at fromPath in the place of toPath in one step, replacing any file there.
-bool PlatformReplaceFile(const char* fromPath, const char* toPath);
+// Called at the end of a map save: puts the file at fromPath, which file holds open from
+// PlatformCreateFileForWriting, in the place of toPath in one step, and closes file. The file put
+// in place keeps the permission bits of the one it replaces. A toPath that is read-only or not a
+// regular file is refused. On failure the file at fromPath is removed and toPath is left as it was.
+bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath);
 
-// Removes a file; false if it could not be removed.
-bool PlatformDeleteFile(const char* path);
+// Removes the file at path and closes file, which holds it open (or is null). The file is removed
+// while still held, so a second program can never lose a file it has just made under that name.
+bool PlatformDeleteFile(PlatformFile file, const char* path);
+
+// ---- Problems ----
+
+// Called by the picture loader when a picture cannot be loaded, with a line saying which and why.
+// The Linux program writes it to standard error; the Windows program, which has no console,
+// drops it.
+void PlatformReportProblem(const char* text);

@@ -8,8 +8,10 @@
 bool CreateWorld() {
     App.DungeonMap = static_cast<uint8_t*>(malloc(WORLD_CELLS));
     App.FlagMap = static_cast<uint8_t*>(malloc(WORLD_CELLS));
+    // Made here, with the grids, so that a map load never allocates.
+    App.LoadBackup = static_cast<uint8_t*>(malloc(2 * static_cast<size_t>(WORLD_CELLS)));
     App.Projectiles = static_cast<Projectile*>(calloc(MAX_PROJECTILES, sizeof(Projectile)));
-    if (!App.DungeonMap || !App.FlagMap || !App.Projectiles) return false;
+    if (!App.DungeonMap || !App.FlagMap || !App.LoadBackup || !App.Projectiles) return false;
     ResetProjectiles();
     App.Turrets = static_cast<Turret*>(calloc(MAX_TURRETS, sizeof(Turret)));
     if (!App.Turrets) return false;

@@ -51,7 +51,8 @@ inline bool IsInteriorCell(int32_t x, int32_t y, int32_t z) {
     return x >= 1 && x <= WORLD_SIZE - 2 && y >= 1 && y <= WORLD_SIZE - 2 && z >= 1 && z <= WORLD_HEIGHT - 2;
 }
 
-// Allocates both grids and both pools, resets the projectiles and frees every Turret slot.
+// Allocates both grids, the copy of them that a map load keeps aside, and both pools; resets the
+// projectiles and frees every Turret slot.
 bool CreateWorld();
 
 // Frees every Projectile slot and numbers it, clearing its position and velocity.

@@ -49,6 +49,15 @@ prepare_wine() {
     wineserver -w
 }
 
+# fresh_folder NAME RUN_FOLDER: a working directory of the test's own under $work, holding the
+# pictures of RUN_FOLDER and an empty map folder; prints its path.
+fresh_folder() {
+    local folder="$work/$1"
+    mkdir -p "$folder/map"
+    cp -r "$2/bmp_cube" "$folder/"
+    echo "$folder"
+}
+
 # start_program FOLDER COMMAND...: runs the program in the background with FOLDER as its working
 # directory ("wine zul.exe" for the Windows program); sets program_pid.
 start_program() {
@@ -165,6 +174,21 @@ press_key() {
     xdotool keydown "$1" 2>/dev/null
     sleep 0.3
     xdotool keyup "$1" 2>/dev/null
+}
+
+# press_ctrl KEY: KEY held together with Ctrl, as press_key holds it.
+press_ctrl() {
+    xdotool keydown ctrl keydown "$1" 2>/dev/null
+    sleep 0.3
+    xdotool keyup "$1" keyup ctrl 2>/dev/null
+}
+
+# yellow_pixels FILE ZOOM: how many screen pixels of the progress message's place are pure yellow.
+yellow_pixels() {
+    local zoom=$2
+    convert "$1" -crop "$((200 * zoom))x$((12 * zoom))+$((20 * zoom))+$(((240 - 100) * zoom))" +repage \
+        -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" \
+        -format '%[fx:round(mean*w*h)]' info:
 }
 
 # screenshot FILE: the whole screen into FILE (PNG), with FILE.rgb (raw 8-bit R, G, B) and

@@ -8,28 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_require_tools xdotool import convert compare identify od
 
-# A working directory of the test's own: the pictures and an empty map folder.
-fresh_folder() {
-    local folder="$work/$1"
-    mkdir -p "$folder/map"
-    cp -r "$2/bmp_cube" "$folder/"
-    echo "$folder"
-}
-
-press_ctrl() {
-    xdotool keydown ctrl keydown "$1" 2>/dev/null
-    sleep 0.3
-    xdotool keyup "$1" keyup ctrl 2>/dev/null
-}
-
-# yellow_pixels FILE ZOOM: how many screen pixels of the progress message's place are pure yellow.
-yellow_pixels() {
-    local zoom=$2
-    convert "$1" -crop "$((200 * zoom))x$((12 * zoom))+$((20 * zoom))+$(((240 - 100) * zoom))" +repage \
-        -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" \
-        -format '%[fx:round(mean*w*h)]' info:
-}
-
 # save_and_check FOLDER ZOOM WHAT: Ctrl+S, the message on screen, then the file in place.
 save_and_check() {
     local folder=$1 zoom=$2 what=$3 deadline

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: the Win32 back end's own tests (zul_win32_tests.exe), then the
-# program end to end: what it shows, the zoom keys and its exit codes, also without a display.
+# The Windows build under Wine: the file-call contract test and the Win32 back end's own tests
+# (zul_win32_tests.exe), then the program end to end: what it shows, the zoom keys and its exit
+# codes, also without a display.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -14,12 +15,15 @@ unit_tests="$build/win/tests/zul_win32_tests.exe"
 
 echo "windows_program: zul.exe under Wine on $DISPLAY"
 prepare_wine
-mkdir "$work/files" "$work/files/map"
+# The file-call contract test works in a folder of its own under the working directory; the FIFO
+# it must refuse is made here, since no Windows call makes one.
+mkdir "$work/files"
+mkfifo "$work/files/fifo"
 (cd "$work/files" && wine "$unit_tests") >"$work/unit.log" 2>&1 || {
     cat "$work/unit.log" >&2
     e2e_fail "the Win32 back end's tests failed under Wine"
 }
-e2e_step "the Win32 back end's tests pass under Wine ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/unit.log"))"
+e2e_step "the Win32 back end's tests and the file-call contract pass under Wine ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/unit.log"))"
 
 check_window_and_exits "$run" wine zul.exe
 

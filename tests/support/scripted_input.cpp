@@ -1,4 +1,4 @@
-// The scripted live input and pauses used by the tests and the benchmarks.
+// The scripted live input, pauses and problem reports used by the tests and the benchmarks.
 #include "support/scripted_input.h"
 
 #include "platform/platform.h"
@@ -26,4 +26,9 @@ void PlatformMoveWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void PlatformShowCursor() { Scripted.ShowCursorCount++; }
 
-void PlatformSleep(uint32_t milliseconds) { Scripted.Sleeps.push_back(milliseconds); }
+void PlatformSleep(uint32_t milliseconds) {
+    Scripted.Sleeps.push_back(milliseconds);
+    if (Scripted.OnSleep) Scripted.OnSleep(Scripted.Sleeps.size());
+}
+
+void PlatformReportProblem(const char* text) { Scripted.Problems.push_back(text); }

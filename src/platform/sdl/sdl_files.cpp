@@ -1,6 +1,8 @@
 // Files for the SDL2 back end, on POSIX calls. Paths come in the program's Windows form
 // (".\map\0.map") and are turned into "./map/0.map".
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,53 +11,109 @@
 
 #include "platform/platform.h"
 
-constexpr size_t MAX_PATH_LENGTH = 1024;
+constexpr int MAX_LINK_STEPS = 40;  // as the kernel's own limit on links followed in one lookup
 
 static bool ToLocalPath(const char* path, char* local) {
     const size_t length = strlen(path);
-    if (length >= MAX_PATH_LENGTH) return false;
+    if (length >= static_cast<size_t>(PLATFORM_PATH_SIZE)) return false;
     for (size_t i = 0; i <= length; i++) local[i] = path[i] == '\\' ? '/' : path[i];
     return true;
+}
+
+static void ToProgramPath(char* path) {
+    for (char* c = path; *c; c++)
+        if (*c == '/') *c = '\\';
 }
 
 // Descriptors are stored one up, so that descriptor 0 is not mistaken for a failed open.
 static PlatformFile FromDescriptor(int fd) { return fd < 0 ? nullptr : reinterpret_cast<PlatformFile>(static_cast<intptr_t>(fd) + 1); }
 static int Descriptor(PlatformFile file) { return static_cast<int>(reinterpret_cast<intptr_t>(file) - 1); }
 
-PlatformFile PlatformOpenFileForReading(const char* path) {
-    char local[MAX_PATH_LENGTH];
-    if (!ToLocalPath(path, local)) return nullptr;
-    const int fd = open(local, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+static bool HasWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+// Opens with O_NONBLOCK, so that a FIFO without a writer (or reader) cannot make the open wait,
+// and keeps the descriptor only if it is a regular file; blocking is switched back on for it.
+static int OpenRegularFile(const char* path, int flags, mode_t mode) {
+    char local[PLATFORM_PATH_SIZE];
+    if (!ToLocalPath(path, local)) return -1;
+    const int fd = open(local, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+PlatformFileKind PlatformExamineFile(const char* path) {
+    char local[PLATFORM_PATH_SIZE];
+    if (!ToLocalPath(path, local)) return FILE_KIND_UNREACHABLE;
+    struct stat info;
+    if (stat(local, &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FILE_KIND_MISSING : FILE_KIND_UNREACHABLE;
+    if (!S_ISREG(info.st_mode)) return FILE_KIND_NOT_REGULAR;
+    return HasWriteBit(info.st_mode) ? FILE_KIND_WRITABLE : FILE_KIND_READ_ONLY;
+}
+
+bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
+    char current[PLATFORM_PATH_SIZE];
+    if (!ToLocalPath(path, current)) return false;
+    for (int step = 0; step < MAX_LINK_STEPS; step++) {
+        char link[PLATFORM_PATH_SIZE];
+        const ssize_t length = readlink(current, link, sizeof link - 1);
+        if (length < 0) break;  // no link (or nothing at all): this is the file
+        link[length] = '\0';
+        char next[PLATFORM_PATH_SIZE];
+        // A relative link counts from the folder that holds it.
+        const char* slash = strrchr(current, '/');
+        const int folderLength = link[0] == '/' || !slash ? 0 : static_cast<int>(slash - current + 1);
+        if (snprintf(next, sizeof next, "%.*s%s", folderLength, current, link) >= static_cast<int>(sizeof next)) return false;
+        memcpy(current, next, sizeof current);
+    }
+    if (static_cast<int32_t>(strlen(current)) >= targetSize) return false;
+    strcpy(target, current);
+    ToProgramPath(target);
+    return true;
+}
+
+PlatformFile PlatformOpenFileForReading(const char* path) { return FromDescriptor(OpenRegularFile(path, O_RDONLY, 0)); }
+
+PlatformFile PlatformCreateFileForWriting(const char* path) {
+    char local[PLATFORM_PATH_SIZE];
+    if (!ToLocalPath(path, local)) return nullptr;
+    // Not truncated on opening: a file that another program holds must stay as it is. It is
+    // emptied only once the lock is ours and the name still leads to the locked file (another
+    // program may have just put it in its map's place).
+    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return nullptr;
+    struct stat held;
+    struct stat named;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(local, &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino || ftruncate(fd, 0) != 0) {
         close(fd);
         return nullptr;
     }
     return FromDescriptor(fd);
 }
 
-PlatformFile PlatformCreateFileForWriting(const char* path) {
-    char local[MAX_PATH_LENGTH];
-    if (!ToLocalPath(path, local)) return nullptr;
-    return FromDescriptor(open(local, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-}
-
 int64_t PlatformFileSize(PlatformFile file) {
     struct stat info;
-    if (fstat(Descriptor(file), &info) != 0) return -1;
+    if (!file || fstat(Descriptor(file), &info) != 0) return -1;
     return static_cast<int64_t>(info.st_size);
 }
 
 bool PlatformSeekFile(PlatformFile file, int64_t offset) {
-    return lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    if (!file || offset < 0) return false;
+    return lseek(Descriptor(file), static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
 }
 
 int32_t PlatformReadFile(PlatformFile file, void* buffer, int32_t byteCount) {
+    if (!file || byteCount <= 0) return 0;
     char* target = static_cast<char*>(buffer);
     int32_t total = 0;
     while (total < byteCount) {
         const ssize_t got = read(Descriptor(file), target + total, static_cast<size_t>(byteCount - total));
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += static_cast<int32_t>(got);
     }
@@ -63,31 +121,47 @@ int32_t PlatformReadFile(PlatformFile file, void* buffer, int32_t byteCount) {
 }
 
 bool PlatformWriteFile(PlatformFile file, const void* buffer, int32_t byteCount) {
+    if (!file || byteCount < 0) return false;
     const char* source = static_cast<const char*>(buffer);
     int32_t total = 0;
     while (total < byteCount) {
         const ssize_t put = write(Descriptor(file), source + total, static_cast<size_t>(byteCount - total));
+        if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         total += static_cast<int32_t>(put);
     }
     return true;
 }
 
-bool PlatformFlushFile(PlatformFile file) { return fsync(Descriptor(file)) == 0; }
+bool PlatformFlushFile(PlatformFile file) { return file && fsync(Descriptor(file)) == 0; }
 
 void PlatformCloseFile(PlatformFile file) {
     if (file) close(Descriptor(file));
 }
 
-bool PlatformReplaceFile(const char* fromPath, const char* toPath) {
-    char from[MAX_PATH_LENGTH];
-    char to[MAX_PATH_LENGTH];
-    if (!ToLocalPath(fromPath, from) || !ToLocalPath(toPath, to)) return false;
-    return rename(from, to) == 0;
+// Only a regular file that may be written is replaced; the new file takes over its permission bits.
+static bool MayReplace(int fd, const char* to) {
+    struct stat old;
+    if (lstat(to, &old) != 0) return errno == ENOENT;
+    return S_ISREG(old.st_mode) && HasWriteBit(old.st_mode) && fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-bool PlatformDeleteFile(const char* path) {
-    char local[MAX_PATH_LENGTH];
-    if (!ToLocalPath(path, local)) return false;
-    return unlink(local) == 0;
+// The rename happens while the lock is still held, so no second program can take the file over
+// between the last write and the moment it is in place.
+bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath) {
+    char from[PLATFORM_PATH_SIZE];
+    char to[PLATFORM_PATH_SIZE];
+    const bool fromNamed = ToLocalPath(fromPath, from);
+    const bool replaced = file && fromNamed && ToLocalPath(toPath, to) && MayReplace(Descriptor(file), to) &&
+                          rename(from, to) == 0;
+    if (!replaced && file && fromNamed) unlink(from);
+    PlatformCloseFile(file);
+    return replaced;
+}
+
+bool PlatformDeleteFile(PlatformFile file, const char* path) {
+    char local[PLATFORM_PATH_SIZE];
+    const bool deleted = ToLocalPath(path, local) && unlink(local) == 0;
+    PlatformCloseFile(file);
+    return deleted;
 }

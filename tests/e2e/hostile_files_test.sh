@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# End to end, in both programs: a FIFO in the place of a picture and of map/0.map. The window
+# still opens (the Linux program names the picture on standard error), Ctrl+L shows "Loading
+# failed" at once instead of waiting on the FIFO, and Escape still ends the program with 27.
+# Then map/0.map as a link to a longer map elsewhere: Ctrl+S saves through the link, keeping the
+# link and the map's tail; once that map is read-only, Ctrl+S fails at once and leaves it alone.
+# Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build); ZUL_E2E_WINE=0 skips Wine.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_require_tools xdotool import convert compare identify od
+
+# check_fifos NAME RUN_FOLDER PROGRAM...: the whole run in a fresh folder whose PAVENT.bmp and
+# map/0.map are FIFOs that nobody writes to.
+check_fifos() {
+    local name=$1 run=$2 folder id
+    shift 2
+    folder=$(fresh_folder "$name" "$run")
+    [ "$1" = wine ] && cp "$run/zul.exe" "$folder/"
+    rm "$folder/bmp_cube/PAVENT.bmp"
+    mkfifo "$folder/bmp_cube/PAVENT.bmp" "$folder/map/0.map"
+    : >"$work/program.log"
+
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    e2e_step "$name: the window opened with a FIFO as bmp_cube/PAVENT.bmp"
+
+    focus_window "$id"
+    sleep 1
+    press_ctrl l
+    sleep 0.4
+    screenshot "$work/$name-load.png"
+    [ "$(yellow_pixels "$work/$name-load.png" 3)" -gt 50 ] || e2e_fail "$name: no message on screen after Ctrl+L"
+    e2e_step "$name: Ctrl+L with a FIFO as map/0.map showed its failure at once"
+
+    sleep 2  # the failure stays on screen for one pause
+    end_with_escape "$id"
+    [ -p "$folder/map/0.map" ] && [ -p "$folder/bmp_cube/PAVENT.bmp" ] || e2e_fail "$name: a FIFO was replaced"
+    e2e_step "$name: Escape then ended it with exit code 27; both FIFOs are as they were"
+}
+
+# fingerprint FILE: size and checksum.
+fingerprint() { cksum <"$1"; }
+
+# check_linked_saves NAME RUN_FOLDER PROGRAM...
+check_linked_saves() {
+    local name=$1 run=$2 folder id real before deadline
+    shift 2
+    folder=$(fresh_folder "$name-link" "$run")
+    [ "$1" = wine ] && cp "$run/zul.exe" "$folder/"
+    mkdir "$folder/elsewhere"
+    real="$folder/elsewhere/real.map"
+    # 15,999,998 zero bytes, then a tail that the save must keep.
+    head -c 15999998 /dev/zero >"$real"
+    printf 'tail that belongs to someone else' >>"$real"
+    ln -s ../elsewhere/real.map "$folder/map/0.map"
+    before=$(fingerprint "$real")
+
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    focus_window "$id"
+    sleep 1
+    press_ctrl s
+    deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ] && [ "$(fingerprint "$real")" = "$before" ]; do sleep 0.5; done
+    [ "$(fingerprint "$real")" != "$before" ] || e2e_fail "$name: the save did not reach the linked map within 60 s"
+    sleep 2  # the last pause
+    [ -L "$folder/map/0.map" ] || e2e_fail "$name: map/0.map is no longer a link"
+    [ "$(stat -c %s "$real")" = 16000031 ] || e2e_fail "$name: the linked map has $(stat -c %s "$real") bytes"
+    [ "$(tail -c 33 "$real")" = "tail that belongs to someone else" ] || e2e_fail "$name: the tail was lost"
+    [ "$(ls "$folder/elsewhere") $(ls "$folder/map")" = "real.map 0.map" ] ||
+        e2e_fail "$name: the folders hold $(ls "$folder/elsewhere" "$folder/map" | tr '\n' ' ')"
+    [ "$(head -c 7999999 "$real" | tr -d '\000' | wc -c)" -gt 1000000 ] || e2e_fail "$name: no dungeon in the linked map"
+    e2e_step "$name: Ctrl+S saved through the link: the link and the map's tail are kept"
+
+    chmod 444 "$real"
+    before=$(fingerprint "$real")
+    focus_window "$id"
+    press_ctrl s
+    sleep 0.4
+    screenshot "$work/$name-readonly.png"
+    [ "$(yellow_pixels "$work/$name-readonly.png" 3)" -gt 50 ] || e2e_fail "$name: no message on screen after Ctrl+S"
+    sleep 2
+    [ "$(fingerprint "$real")" = "$before" ] || e2e_fail "$name: the read-only map was changed"
+    [ "$(ls "$folder/elsewhere")" = "real.map" ] || e2e_fail "$name: the save left $(ls "$folder/elsewhere" | tr '\n' ' ')"
+    end_with_escape "$id"
+    e2e_step "$name: Ctrl+S over the read-only map failed at once and left it alone"
+}
+
+echo "hostile_files_test: the Linux program on $DISPLAY"
+[ -x "$build/run/zul" ] || e2e_fail "$build/run/zul is missing; scripts/build makes it"
+check_fifos linux "$build/run" "$build/run/zul"
+grep -qxF 'zul: cannot load .\bmp_cube\PAVENT.bmp: not a regular file' "$work/program.log" ||
+    e2e_fail "the Linux program did not name the picture on standard error: $(head -c 300 "$work/program.log")"
+e2e_step "linux: standard error says: $(grep -m1 PAVENT "$work/program.log")"
+check_linked_saves linux "$build/run" "$build/run/zul"
+
+if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
+    echo "hostile_files_test: the Windows program under Wine on $DISPLAY"
+    [ -f "$build/win/run/zul.exe" ] || e2e_fail "$build/win/run/zul.exe is missing; scripts/build makes it"
+    check_fifos wine "$build/win/run" wine zul.exe
+    check_linked_saves wine "$build/win/run" wine zul.exe
+fi
+echo "hostile_files_test: passed"
