@@ -108,11 +108,6 @@ void PlatformCloseWindow();
 // Called by the main loop and the map transfers after PresentFrame: shows the back buffer.
 void PlatformSwapBuffers();
 
-// Called by the start-up, and by a zoom change that cannot reopen the window, just before the
-// program ends with exit code 1: names the reason where the platform has a place for it
-// ("cannot open a window"), adding what the window system said about the last failed open.
-void PlatformReportFailure(const char* reason);
-
 // ---- Message queue ----
 
 // Called by the main loop: takes one waiting message off the queue if there is one (false when
@@ -208,6 +203,11 @@ bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* to
 bool PlatformDeleteFile(PlatformFile file, const char* path);
 
 // ---- Problems ----
+
+// Called by the start-up, and by a zoom change that cannot reopen the window, just before the
+// program ends with exit code 1: names the reason where the platform has a place for it
+// ("cannot open a window"), adding what the window system said about the last failed open.
+void PlatformReportFailure(const char* reason);
 
 // Called by the picture loader when a picture cannot be loaded, with a line saying which and why.
 // The Linux program writes it to standard error; the Windows program, which has no console,
