@@ -1,6 +1,7 @@
 // The one contract between the portable core and the operating system. It owns its vocabulary
 // (key codes, events, the pixel format) and includes nothing from the core; src/platform/win32
-// (Win32 + WGL) and src/platform/sdl (SDL2) each implement every function here.
+// (Win32 + WGL), src/platform/sdl (SDL2) and src/platform/web (Emscripten) each implement every
+// function here.
 #pragma once
 
 #include <cstdint>
@@ -210,6 +211,7 @@ bool PlatformDeleteFile(PlatformFile file, const char* path);
 void PlatformReportFailure(const char* reason);
 
 // Called by the picture loader when a picture cannot be loaded, with a line saying which and why.
-// The Linux program writes it to standard error; the Windows program, which has no console,
+// The Linux program writes it to standard error, the browser program to the browser's console;
+// the Windows program, which has no console,
 // drops it.
 void PlatformReportProblem(const char* text);
