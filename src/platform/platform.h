@@ -212,6 +212,5 @@ void PlatformReportFailure(const char* reason);
 
 // Called by the picture loader when a picture cannot be loaded, with a line saying which and why.
 // The Linux program writes it to standard error, the browser program to the browser's console;
-// the Windows program, which has no console,
-// drops it.
+// the Windows program, which has no console, drops it.
 void PlatformReportProblem(const char* text);
