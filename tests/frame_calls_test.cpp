@@ -235,7 +235,7 @@ TEST_F(FrameCalls, EachFrameSendsExactlyTheseCalls) {
         cells[i] = calls;
         return cells;
     };
-    const std::string shot = "Bind(14) S(0.2,0.2,0.2) R(42,1,1,1) Begin cube+z cube-z cell+y cell-y cube+x cube-x End";
+    const std::string shot = Cube(14);  // a shot is a marker cube
     struct Case {
         const char* What;
         std::function<void()> Setup;
