@@ -210,8 +210,7 @@ class FrameCalls : public ::testing::Test {
         memcpy(App.TextureNames, NAMES, sizeof NAMES);
         memset(App.DungeonMap, CELL_ROCK, WORLD_CELLS);
         memset(App.FlagMap, FLAG_NONE, WORLD_CELLS);
-        for (int32_t t = 0; t < MAX_TURRETS; t++) App.Turrets[t] = Turret{};
-        ResetProjectiles();
+        RemoveTurretsAndShots();
         App.ViewRadius = 1;
         App.PlayerCell = {100, 100, 100};
         App.CellOffset = {0.25f, 0.5f, 0.75f};
