@@ -210,8 +210,7 @@ class FrameCalls : public ::testing::Test {
         memcpy(App.TextureNames, NAMES, sizeof NAMES);
         memset(App.DungeonMap, CELL_ROCK, WORLD_CELLS);
         memset(App.FlagMap, FLAG_NONE, WORLD_CELLS);
-        for (int32_t t = 0; t < MAX_TURRETS; t++) App.Turrets[t] = Turret{};
-        ResetProjectiles();
+        RemoveTurretsAndShots();
         App.ViewRadius = 1;
         App.PlayerCell = {100, 100, 100};
         App.CellOffset = {0.25f, 0.5f, 0.75f};
@@ -235,7 +234,7 @@ TEST_F(FrameCalls, EachFrameSendsExactlyTheseCalls) {
         cells[i] = calls;
         return cells;
     };
-    const std::string shot = "Bind(14) S(0.2,0.2,0.2) R(42,1,1,1) Begin cube+z cube-z cell+y cell-y cube+x cube-x End";
+    const std::string shot = Cube(14);  // a shot is a marker cube
     struct Case {
         const char* What;
         std::function<void()> Setup;

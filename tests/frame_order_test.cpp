@@ -43,8 +43,7 @@ class FrameOrder : public ::testing::Test {
         ResetAppForTest();
         memset(App.DungeonMap, CELL_OPEN, WORLD_CELLS);
         memset(App.FlagMap, FLAG_NONE, WORLD_CELLS);
-        for (int32_t t = 0; t < MAX_TURRETS; t++) App.Turrets[t] = Turret{};
-        ResetProjectiles();
+        RemoveTurretsAndShots();
         App.FrameCounter = 1000;
     }
 };

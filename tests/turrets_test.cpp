@@ -36,8 +36,7 @@ class TurretTest : public ::testing::Test {
     }
 
     static void ClearWorld() {
-        for (int32_t t = 0; t < MAX_TURRETS; t++) App.Turrets[t] = Turret{};
-        ResetProjectiles();
+        RemoveTurretsAndShots();
         App.PlayerCell = {100, 100, 100};
         App.CellOffset = {0.0f, 0.0f, 0.0f};
         App.FrameCounter = 1000;
@@ -291,8 +290,7 @@ TEST_F(TurretTest, TheSameFramesFromStartUpGiveTheSameProjectiles) {
     };
     auto run = []() {
         ResetAppForTest();
-        for (int32_t t = 0; t < MAX_TURRETS; t++) App.Turrets[t] = Turret{};
-        ResetProjectiles();
+        RemoveTurretsAndShots();
         RegenerateWorld(0);
         BuildBackdrop();
         App.TurretFireEnabled = 1;

@@ -10,12 +10,13 @@
 #include "render/frame_pipeline.h"
 #include "world/generator.h"
 
-// A start that cannot go on ends the program with this code, after naming the reason.
-constexpr int START_FAILED = 1;
+// A start that cannot go on, or a window that cannot be reopened, ends the program with this
+// code, after naming the reason.
+constexpr int EXIT_FAILED = 1;
 
-static int FailStart(const char* reason) {
+static int Fail(const char* reason) {
     PlatformReportFailure(reason);
-    return START_FAILED;
+    return EXIT_FAILED;
 }
 
 // The exit code is the Code of the last event taken from the queue: 27 after Escape (its
@@ -40,21 +41,21 @@ static int RunMainLoop() {
         }
         PresentFrame();
         PlatformSwapBuffers();
-        if (!RunCommands()) return FailStart("cannot reopen the window");
+        if (!RunCommands()) return Fail("cannot reopen the window");
     }
     CloseRenderWindow();
     return static_cast<int>(lastCode);
 }
 
 int ZulMain() {
-    if (!CreateTextureTable()) return FailStart("out of memory");
+    if (!CreateTextureTable()) return Fail("out of memory");
     LoadSceneTextures();
-    if (!CreateWorld()) return FailStart("out of memory");
+    if (!CreateWorld()) return Fail("out of memory");
     RegenerateWorld(0);
-    if (!OpenZoomedWindow(App.ZoomFactor)) return FailStart("cannot open a window");
+    if (!OpenZoomedWindow(App.ZoomFactor)) return Fail("cannot open a window");
     if (!CreateImageBuffers()) {
         CloseRenderWindow();
-        return FailStart("out of memory");
+        return Fail("out of memory");
     }
     BuildBackdrop();
     PlatformShowCursor();

@@ -1,5 +1,5 @@
-// A scripted stand-in for the live input, the pauses and the problem reports, so tests drive commands and steering
-// without a keyboard and without waiting.
+// A scripted stand-in for the live input, the pauses and the problem reports, so tests drive
+// commands and steering without a keyboard and without waiting.
 #pragma once
 
 #include <cstdint>

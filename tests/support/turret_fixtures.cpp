@@ -34,3 +34,8 @@ void PlaceTurret(int32_t slot, int32_t x, int32_t y, int32_t z) {
     App.Turrets[slot] = Turret{1, static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z),
                                10.0f, 10.0f};
 }
+
+void RemoveTurretsAndShots() {
+    for (int32_t t = 0; t < MAX_TURRETS; t++) App.Turrets[t] = Turret{};
+    ResetProjectiles();
+}

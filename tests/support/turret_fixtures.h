@@ -19,3 +19,6 @@ void SeedForAShot();
 
 // A turret in use in this Turret slot.
 void PlaceTurret(int32_t slot, int32_t x, int32_t y, int32_t z);
+
+// Every Turret slot free and nothing in flight.
+void RemoveTurretsAndShots();
