@@ -8,6 +8,12 @@ PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
     return event;
 }
 
+PlatformEvent MakeActivationEvent(bool active, bool minimised) {
+    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (minimised ? 0x10000u : 0u) | (active ? 1u : 0u));
+    event.Minimised = minimised;
+    return event;
+}
+
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) {
     if (queue.Count == EVENT_QUEUE_CAPACITY) return;
     queue.Events[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = event;

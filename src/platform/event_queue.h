@@ -15,6 +15,10 @@ struct PlatformEventQueue {
 // An event of this kind whose Code (the native message's parameter) is `code`, nothing else set.
 PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code);
 
+// An activation event with Code packed as Win32's wParam: active or not in the low word, the
+// minimised flag in the high word.
+PlatformEvent MakeActivationEvent(bool active, bool minimised);
+
 // A full queue drops the new event, as Win32's does.
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event);
 

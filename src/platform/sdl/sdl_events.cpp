@@ -40,10 +40,7 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
 }
 
 static void QueueActivation(const SdlEventTranslator& translator, bool focused, PlatformEventQueue& queue) {
-    // Win32's wParam: active or not in the low word, the minimised flag in the high word.
-    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (translator.Minimised ? 0x10000u : 0u) | (focused ? 1u : 0u));
-    event.Minimised = translator.Minimised;
-    QueueEvent(queue, event);
+    QueueEvent(queue, MakeActivationEvent(focused, translator.Minimised));
 }
 
 static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_WindowEvent& window, PlatformEventQueue& queue) {

@@ -78,11 +78,7 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     return EM_TRUE;
 }
 
-static void QueueActivation(bool active) {
-    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (WindowSystem.Hidden ? 1u << 16 : 0u) | (active ? 1u : 0u));
-    event.Minimised = WindowSystem.Hidden;
-    PostEvent(event);
-}
+static void QueueActivation(bool active) { PostEvent(MakeActivationEvent(active, WindowSystem.Hidden)); }
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
@@ -148,9 +144,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     WindowSystem.Handler = handler;
     FocusCanvas();
     // Showing a window activates it, and the window hears of that at once.
-    PlatformEvent shown = MakeEvent(EVENT_ACTIVATE, WindowSystem.Hidden ? 1u << 16 : 1u);
-    shown.Minimised = WindowSystem.Hidden;
-    handler(shown);
+    handler(MakeActivationEvent(!WindowSystem.Hidden, WindowSystem.Hidden));
     return true;
 }
 
