@@ -27,14 +27,13 @@ static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}};
 
 static void PostEvent(const PlatformEvent& event) { QueueEvent(WindowSystem.Queue, event); }
 
-// The browser's key codes are the Win32 virtual keys. Alt, keys pressed with Alt, and F10 are
-// system keys on Windows and never reach the key state; so they are not here either.
+// The browser's key codes are the Win32 virtual keys.
 static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     const int32_t virtualKey = static_cast<int32_t>(key->keyCode);
     if (virtualKey <= 0 || virtualKey > 255) return EM_FALSE;
     const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     NoteKey(virtualKey, down);
-    const bool systemKey = virtualKey == 18 || virtualKey == 121 || key->altKey;
+    const bool systemKey = IsSystemKey(virtualKey, key->altKey);
     PlatformEvent event = MakeEvent(EVENT_OTHER, static_cast<uintptr_t>(virtualKey));
     if (!systemKey) event.Kind = down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
     event.Key = virtualKey;
