@@ -26,9 +26,6 @@ else()
   set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or XWayland desktop with OpenGL.")
   set(ZUL_PACKAGE_NEWLINES UNIX)
   set(CPACK_GENERATOR TGZ)
-  # Besides SDL2 and GLU (linked statically in CMakeLists.txt), the C++ runtime is built in too, so
-  # the program also runs where the system's libstdc++ is older than this machine's.
-  target_link_options(zul PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
 # README.txt lists the keys: the table under "## Keys and mouse" in README.md, as plain text.

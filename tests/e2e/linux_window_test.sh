@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Linux program where a user can tell it from the Windows program: an unmapped window renders
 # no frames until it is shown again; with a button held the pointer outside the window changes
-# nothing, nor does a button held in another program's window; the letter keys follow the keyboard layout, also when it is switched while running;
-# without a display it ends at once with exit code 1 and says why; started from another folder
-# it still finds its pictures. Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder.
+# nothing, nor does a button held in another program's window; the letter keys follow the
+# keyboard layout, also when it is switched while running; without a display it ends at once with
+# exit code 1 and says why; started from another folder it still finds its pictures.
+# Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: Ctrl+S typed while another program's window has the keyboard saves nothing; Ctrl+S
-# in the running program shows the progress message and writes map/0.map of 15,999,998 bytes; in a fresh start, key 2 then Ctrl+L brings the saved world back on screen.
+# in the running program shows the progress message and writes map/0.map of 15,999,998 bytes; in
+# a fresh start, key 2 then Ctrl+L brings the saved world back on screen.
 # The Windows program under Wine is checked for saving. Needs DISPLAY (Xvfb); ZUL_BUILD names the
 # build folder (default build); ZUL_E2E_WINE=0 skips the Wine part.
 set -euo pipefail
