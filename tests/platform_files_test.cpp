@@ -60,21 +60,20 @@ int64_t Opened(PlatformFile file) {
     return file != nullptr;
 }
 
-// Opens the named file for reading, runs the calls on it and closes it again.
-int64_t OnReadable(const char* name, const std::function<int64_t(PlatformFile)>& calls) {
-    PlatformFile file = PlatformOpenFileForReading(InFolder(name).c_str());
+// Runs the calls on a file just opened and closes it again; -100 when the open failed.
+int64_t OnOpened(PlatformFile file, const std::function<int64_t(PlatformFile)>& calls) {
     if (!file) return -100;
     const int64_t result = calls(file);
     PlatformCloseFile(file);
     return result;
 }
 
+int64_t OnReadable(const char* name, const std::function<int64_t(PlatformFile)>& calls) {
+    return OnOpened(PlatformOpenFileForReading(InFolder(name).c_str()), calls);
+}
+
 int64_t OnNewFile(const char* name, const std::function<int64_t(PlatformFile)>& calls) {
-    PlatformFile file = PlatformCreateFileForWriting(InFolder(name).c_str());
-    if (!file) return -100;
-    const int64_t result = calls(file);
-    PlatformCloseFile(file);
-    return result;
+    return OnOpened(PlatformCreateFileForWriting(InFolder(name).c_str()), calls);
 }
 
 // How many bytes a read from offset brings, or -1 when they are not the file's bytes there.

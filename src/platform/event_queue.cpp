@@ -8,6 +8,18 @@ PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
     return event;
 }
 
+PlatformEvent MakeActivationEvent(bool active, bool minimised) {
+    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (minimised ? 0x10000u : 0u) | (active ? 1u : 0u));
+    event.Minimised = minimised;
+    return event;
+}
+
+bool IsSystemKey(int32_t virtualKey, bool altHeld) {
+    constexpr int32_t VKEY_ALT = 18;
+    constexpr int32_t VKEY_F10 = 121;
+    return altHeld || virtualKey == VKEY_ALT || virtualKey == VKEY_F10;
+}
+
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) {
     if (queue.Count == EVENT_QUEUE_CAPACITY) return;
     queue.Events[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = event;

@@ -15,6 +15,14 @@ struct PlatformEventQueue {
 // An event of this kind whose Code (the native message's parameter) is `code`, nothing else set.
 PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code);
 
+// An activation event with Code packed as Win32's wParam: active or not in the low word, the
+// minimised flag in the high word.
+PlatformEvent MakeActivationEvent(bool active, bool minimised);
+
+// Alt, keys pressed with Alt, and F10 are Win32's system keys: their messages never reach the
+// core's key state.
+bool IsSystemKey(int32_t virtualKey, bool altHeld);
+
 // A full queue drops the new event, as Win32's does.
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event);
 

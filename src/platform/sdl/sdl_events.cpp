@@ -3,9 +3,6 @@
 
 #include "platform/sdl/sdl_keys.h"
 
-constexpr int32_t VKEY_ALT = 18;
-constexpr int32_t VKEY_F10 = 121;
-
 // Win32's mouse messages carry the held buttons as MK_ flags.
 static uintptr_t MouseButtonFlags(uint32_t buttons) {
     uintptr_t flags = 0;
@@ -24,8 +21,7 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
     const int32_t virtualKey = VirtualKeyFor(key.keysym.scancode, key.keysym.sym);
     if (virtualKey == 0) return;
     const bool down = key.type == SDL_KEYDOWN;
-    // Alt, keys pressed with Alt, and F10 arrive as system keys and never reach KeyState.
-    const bool systemKey = virtualKey == VKEY_ALT || virtualKey == VKEY_F10 || (key.keysym.mod & KMOD_ALT);
+    const bool systemKey = IsSystemKey(virtualKey, (key.keysym.mod & KMOD_ALT) != 0);
     PlatformEvent event = MakeEvent(systemKey ? EVENT_OTHER : down ? EVENT_KEY_DOWN : EVENT_KEY_UP,
                                     static_cast<uintptr_t>(virtualKey));
     event.Key = virtualKey;
@@ -40,10 +36,7 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
 }
 
 static void QueueActivation(const SdlEventTranslator& translator, bool focused, PlatformEventQueue& queue) {
-    // Win32's wParam: active or not in the low word, the minimised flag in the high word.
-    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (translator.Minimised ? 0x10000u : 0u) | (focused ? 1u : 0u));
-    event.Minimised = translator.Minimised;
-    QueueEvent(queue, event);
+    QueueEvent(queue, MakeActivationEvent(focused, translator.Minimised));
 }
 
 static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_WindowEvent& window, PlatformEventQueue& queue) {

@@ -51,12 +51,7 @@ bool PlatformTakeEvent(PlatformEvent* taken) {
     return true;
 }
 
-void PlatformPostQuit(int32_t code) {
-    PlatformEvent quit = {};
-    quit.Kind = EVENT_QUIT;
-    quit.Code = static_cast<uintptr_t>(code);
-    QueueEvent(WindowSystem.Queue, quit);
-}
+void PlatformPostQuit(int32_t code) { QueueEvent(WindowSystem.Queue, MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
 
 static bool IsWindowlessDriver(const char* name) {
     return name && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0 || strcmp(name, "evdev") == 0);

@@ -27,14 +27,13 @@ static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}};
 
 static void PostEvent(const PlatformEvent& event) { QueueEvent(WindowSystem.Queue, event); }
 
-// The browser's key codes are the Win32 virtual keys. Alt, keys pressed with Alt, and F10 are
-// system keys on Windows and never reach the key state; so they are not here either.
+// The browser's key codes are the Win32 virtual keys.
 static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     const int32_t virtualKey = static_cast<int32_t>(key->keyCode);
     if (virtualKey <= 0 || virtualKey > 255) return EM_FALSE;
     const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     NoteKey(virtualKey, down);
-    const bool systemKey = virtualKey == 18 || virtualKey == 121 || key->altKey;
+    const bool systemKey = IsSystemKey(virtualKey, key->altKey);
     PlatformEvent event = MakeEvent(EVENT_OTHER, static_cast<uintptr_t>(virtualKey));
     if (!systemKey) event.Kind = down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
     event.Key = virtualKey;
@@ -78,11 +77,7 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     return EM_TRUE;
 }
 
-static void QueueActivation(bool active) {
-    PlatformEvent event = MakeEvent(EVENT_ACTIVATE, (WindowSystem.Hidden ? 1u << 16 : 0u) | (active ? 1u : 0u));
-    event.Minimised = WindowSystem.Hidden;
-    PostEvent(event);
-}
+static void QueueActivation(bool active) { PostEvent(MakeActivationEvent(active, WindowSystem.Hidden)); }
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
@@ -148,9 +143,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     WindowSystem.Handler = handler;
     FocusCanvas();
     // Showing a window activates it, and the window hears of that at once.
-    PlatformEvent shown = MakeEvent(EVENT_ACTIVATE, WindowSystem.Hidden ? 1u << 16 : 1u);
-    shown.Minimised = WindowSystem.Hidden;
-    handler(shown);
+    handler(MakeActivationEvent(!WindowSystem.Hidden, WindowSystem.Hidden));
     return true;
 }
 

@@ -37,6 +37,12 @@ static LRESULT CALLBACK Win32WindowProc(HWND window, UINT message, WPARAM wParam
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// A failed open leaves nothing it made held.
+static bool FailOpen() {
+    PlatformCloseWindow();
+    return false;
+}
+
 bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
                         PlatformEventHandler handler) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -65,32 +71,20 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                   instance, nullptr);
     Win32.Window = window;
-    if (!window) {
-        PlatformCloseWindow();
-        return false;
-    }
+    if (!window) return FailOpen();
 
     HDC deviceContext = GetDC(window);
     Win32.DeviceContext = deviceContext;
-    if (!deviceContext) {
-        PlatformCloseWindow();
-        return false;
-    }
+    if (!deviceContext) return FailOpen();
 
     PIXELFORMATDESCRIPTOR pixelFormat;
     memcpy(&pixelFormat, &format, sizeof pixelFormat);
     const int chosen = ChoosePixelFormat(deviceContext, &pixelFormat);
-    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &pixelFormat)) {
-        PlatformCloseWindow();
-        return false;
-    }
+    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &pixelFormat)) return FailOpen();
 
     HGLRC renderContext = wglCreateContext(deviceContext);
     Win32.RenderContext = renderContext;
-    if (!renderContext || !wglMakeCurrent(deviceContext, renderContext)) {
-        PlatformCloseWindow();
-        return false;
-    }
+    if (!renderContext || !wglMakeCurrent(deviceContext, renderContext)) return FailOpen();
 
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
