@@ -1,10 +1,12 @@
 # Sourced by the scripts that need an X server. start_xvfb starts a private Xvfb (Mesa's software
 # GL serves every window on it), waits until it answers and exports DISPLAY; Xvfb picks a free
-# display number itself, so several runs on one machine never share a server. stop_xvfb ends it.
+# display number itself, so several runs on one machine never share a server. It never resets:
+# by default an X server resets whenever its last client leaves, and a program connecting during
+# that reset (between two tests, longer on a busy machine) is refused. stop_xvfb ends it.
 start_xvfb() {
   local _
   xvfb_display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$xvfb_display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$xvfb_display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$xvfb_display_file" ] && break; sleep 0.1; done
   [ -s "$xvfb_display_file" ] || { echo "Xvfb did not start" >&2; return 1; }

@@ -26,8 +26,9 @@ e2e_init() {
     trap e2e_cleanup EXIT
 }
 
+# e2e_cleanup [STATUS]: STATUS is the test's exit status, $? when called straight from the trap.
 e2e_cleanup() {
-    local status=$?
+    local status=${1:-$?}
     if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
         echo "--- the end of the program's output:" >&2
         tail -n 20 "$work/program.log" >&2
@@ -101,11 +102,15 @@ window_geometry() {
 }
 
 # wait_for_window NAME TIMEOUT [WIDTH HEIGHT]: prints the id of a visible window named exactly
-# NAME (and of that size, if given) as soon as one shows up; fails after TIMEOUT seconds.
+# NAME (and of that size, if given) as soon as one shows up; fails after TIMEOUT seconds, or at
+# once when the program started by start_program has ended (its output then follows the failure).
 wait_for_window() {
     local name=$1 timeout=$2 width=${3:-} height=${4:-}
     local deadline=$((SECONDS + timeout)) id geometry
     while [ "$SECONDS" -lt "$deadline" ]; do
+        if [ -n "${program_pid:-}" ] && ! kill -0 "$program_pid" 2>/dev/null; then
+            e2e_fail "the program ended before a visible window named \"$name\"${width:+ of size ${width}x${height}} appeared"
+        fi
         for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null); do
             geometry=$(window_geometry "$id")
             if [ -z "$width" ] || [ "${geometry#* * }" = "$width $height" ]; then

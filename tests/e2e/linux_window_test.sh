@@ -17,8 +17,7 @@ layout=$(setxkbmap -query | awk '/^layout:/ { print $2 }')
 restore_layout() {
     local status=$?
     setxkbmap "${layout:-us}" 2>/dev/null || true
-    (exit "$status")
-    e2e_cleanup
+    e2e_cleanup "$status"
 }
 trap restore_layout EXIT
 
