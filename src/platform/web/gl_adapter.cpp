@@ -83,6 +83,14 @@ void MultiplyMatrix(Matrix& a, const Matrix& b) {
     a = product;
 }
 
+// Which coordinate axis (0 x, 1 y, 2 z) the vector lies along, or -1 for any other direction.
+int CoordinateAxis(const float v[3]) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (v[axis] != 0.0f && v[(axis + 1) % 3] == 0.0f && v[(axis + 2) % 3] == 0.0f) return axis;
+    }
+    return -1;
+}
+
 // The rotation of glRotatef; turns about a coordinate axis are built without the general
 // formula, so their zero entries stay exactly zero.
 Matrix RotationMatrix(float angle, float x, float y, float z) {
@@ -90,28 +98,18 @@ Matrix RotationMatrix(float angle, float x, float y, float z) {
     const float c = static_cast<float>(cos(angle * M_PI / 180.0));
     Matrix m = IDENTITY;
     auto at = [&m](int r, int col) -> float& { return m.M[col * 4 + r]; };
-    if (x == 0.0f && y == 0.0f && z != 0.0f) {
-        const float zs = z < 0.0f ? -s : s;
-        at(0, 0) = c;
-        at(1, 1) = c;
-        at(0, 1) = -zs;
-        at(1, 0) = zs;
-        return m;
-    }
-    if (y == 0.0f && z == 0.0f && x != 0.0f) {
-        const float xs = x < 0.0f ? -s : s;
-        at(1, 1) = c;
-        at(2, 2) = c;
-        at(1, 2) = -xs;
-        at(2, 1) = xs;
-        return m;
-    }
-    if (x == 0.0f && z == 0.0f && y != 0.0f) {
-        const float ys = y < 0.0f ? -s : s;
-        at(0, 0) = c;
-        at(2, 2) = c;
-        at(0, 2) = ys;
-        at(2, 0) = -ys;
+    const float direction[3] = {x, y, z};
+    const int axis = CoordinateAxis(direction);
+    if (axis >= 0) {
+        // A turn about one axis turns the next axis toward the one after it (x: y to z, y: z to x,
+        // z: x to y); a negative direction turns the other way.
+        const int from = (axis + 1) % 3;
+        const int to = (axis + 2) % 3;
+        const float turn = direction[axis] < 0.0f ? -s : s;
+        at(from, from) = c;
+        at(to, to) = c;
+        at(from, to) = -turn;
+        at(to, from) = turn;
         return m;
     }
     const float length = sqrtf(x * x + y * y + z * z);
