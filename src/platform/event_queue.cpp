@@ -14,10 +14,17 @@ PlatformEvent MakeActivationEvent(bool active, bool minimised) {
     return event;
 }
 
-bool IsSystemKey(int32_t virtualKey, bool altHeld) {
+static bool IsSystemKey(int32_t virtualKey, bool altHeld) {
     constexpr int32_t VKEY_ALT = 18;
     constexpr int32_t VKEY_F10 = 121;
     return altHeld || virtualKey == VKEY_ALT || virtualKey == VKEY_F10;
+}
+
+PlatformEvent MakeKeyEvent(int32_t virtualKey, bool down, bool altHeld) {
+    const PlatformEventKind kind = IsSystemKey(virtualKey, altHeld) ? EVENT_OTHER : down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
+    PlatformEvent event = MakeEvent(kind, static_cast<uintptr_t>(virtualKey));
+    event.Key = virtualKey;
+    return event;
 }
 
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) {

@@ -19,9 +19,9 @@ PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code);
 // minimised flag in the high word.
 PlatformEvent MakeActivationEvent(bool active, bool minimised);
 
-// Alt, keys pressed with Alt, and F10 are Win32's system keys: their messages never reach the
-// core's key state.
-bool IsSystemKey(int32_t virtualKey, bool altHeld);
+// A key going down or up, as Win32 sends it: Alt, keys pressed with Alt, and F10 are system
+// keys, whose messages (EVENT_OTHER) never reach the core's key state.
+PlatformEvent MakeKeyEvent(int32_t virtualKey, bool down, bool altHeld);
 
 // A full queue drops the new event, as Win32's does.
 void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event);

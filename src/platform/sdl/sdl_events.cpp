@@ -21,11 +21,8 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
     const int32_t virtualKey = VirtualKeyFor(key.keysym.scancode, key.keysym.sym);
     if (virtualKey == 0) return;
     const bool down = key.type == SDL_KEYDOWN;
-    const bool systemKey = IsSystemKey(virtualKey, (key.keysym.mod & KMOD_ALT) != 0);
-    PlatformEvent event = MakeEvent(systemKey ? EVENT_OTHER : down ? EVENT_KEY_DOWN : EVENT_KEY_UP,
-                                    static_cast<uintptr_t>(virtualKey));
-    event.Key = virtualKey;
-    if (down || systemKey) {
+    const PlatformEvent event = MakeKeyEvent(virtualKey, down, (key.keysym.mod & KMOD_ALT) != 0);
+    if (down || event.Kind == EVENT_OTHER) {  // only the key state's key-ups are held back
         QueueEvent(queue, event);
     } else if (translator.HeldKeyUpCount < MAX_HELD_KEY_UPS) {
         translator.HeldKeyUps[translator.HeldKeyUpCount++] = event;

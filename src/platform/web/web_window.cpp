@@ -33,11 +33,7 @@ static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     if (virtualKey <= 0 || virtualKey > 255) return EM_FALSE;
     const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     NoteKey(virtualKey, down);
-    const bool systemKey = IsSystemKey(virtualKey, key->altKey);
-    PlatformEvent event = MakeEvent(EVENT_OTHER, static_cast<uintptr_t>(virtualKey));
-    if (!systemKey) event.Kind = down ? EVENT_KEY_DOWN : EVENT_KEY_UP;
-    event.Key = virtualKey;
-    PostEvent(event);
+    PostEvent(MakeKeyEvent(virtualKey, down, key->altKey));
     // The page keeps its own keys (F5 reloading it, Ctrl+S saving it, Ctrl+L the address bar),
     // except the browser's full screen and developer tools.
     return virtualKey != 122 && virtualKey != 123;
@@ -50,9 +46,9 @@ static uint32_t ButtonFlag(unsigned short button) {
 }
 
 static int32_t ButtonKey(unsigned short button) {
-    if (button == 0) return 1;  // VK_LBUTTON
-    if (button == 2) return 2;  // VK_RBUTTON
-    return button == 1 ? 4 : 0;  // VK_MBUTTON
+    if (button == 0) return VKEY_LBUTTON;
+    if (button == 2) return VKEY_RBUTTON;
+    return button == 1 ? VKEY_MBUTTON : 0;
 }
 
 static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
