@@ -42,8 +42,7 @@ struct AdapterState {
     Matrix ModelView[MODELVIEW_STACK_DEPTH] = {IDENTITY};
     int32_t ModelViewTop = 0;
 
-    GLenum Primitive = 0;    // the mode of the open glBegin, 0 outside one
-    bool Batching = false;   // the open primitive is quads going into a batch
+    GLenum Primitive = 0;    // the mode of the open glBegin, 0 outside one; quads go into a batch
     QuadBatch* Batch = nullptr;
     float S = 0.0f, T = 0.0f;  // current texture coordinate
     BatchVertex Corners[4];    // the quad being built
@@ -59,6 +58,7 @@ struct AdapterState {
 
     GLuint FrameTexture = 0;  // glDrawPixels' picture, 0 until the first one
     GLsizei FrameWidth = 0, FrameHeight = 0;
+    GLenum FrameFormat = 0;
 
     GLuint Textures[MAX_TRACKED_TEXTURES];  // the names handed out, deleted with the context
     int32_t TextureCount = 0;
@@ -181,22 +181,23 @@ void AddQuad() {
     QuadBatch& batch = *Adapter.Batch;
     if (batch.QuadCount == MAX_BATCH_QUADS) {
         // Drawn early; within a batch the order does not matter, since the depth test decides.
-        const GLuint texture = batch.Texture;
         DrawBatch(batch);
-        batch.Texture = texture;
     }
     memcpy(&batch.Vertices[batch.QuadCount * 4], Adapter.Corners, sizeof Adapter.Corners);
     batch.QuadCount++;
 }
 
+bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
+
 // Primitives other than quads go through unbatched, under the adapter's matrix.
 void LoadLowerModelView(const Matrix& m) {
-    if (Adapter.MatrixMode != GL_MODELVIEW) LOWER_GL(glMatrixMode)(GL_MODELVIEW);
+    if (!ModelViewMode()) LOWER_GL(glMatrixMode)(GL_MODELVIEW);
     LOWER_GL(glLoadMatrixf)(m.M);
-    if (Adapter.MatrixMode != GL_MODELVIEW) LOWER_GL(glMatrixMode)(Adapter.MatrixMode);
+    if (!ModelViewMode()) LOWER_GL(glMatrixMode)(Adapter.MatrixMode);
 }
 
-bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
+// Inside a glBegin of anything but quads, whose calls go to the GL underneath as they come.
+bool PassingThrough() { return Adapter.Primitive != 0 && Adapter.Primitive != GL_QUADS; }
 
 GLenum TextureFormat(GLint internalFormat) {
     if (internalFormat == 3) return GL_RGB;
@@ -222,7 +223,8 @@ void LowerCapability(GLenum cap, bool on) {
 void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixels) {
     if (Adapter.FrameTexture == 0) LOWER_GL(glGenTextures)(1, &Adapter.FrameTexture);
     BindLowerTexture(Adapter.FrameTexture);
-    if (Adapter.FrameWidth == width && Adapter.FrameHeight == height) {
+    // WebGL updates a texture in place only with the format it was made with.
+    if (Adapter.FrameWidth == width && Adapter.FrameHeight == height && Adapter.FrameFormat == format) {
         LOWER_GL(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
         return;
     }
@@ -236,6 +238,7 @@ void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixel
                            pixels);
     Adapter.FrameWidth = width;
     Adapter.FrameHeight = height;
+    Adapter.FrameFormat = format;
 }
 
 void DrawFrameQuad(GLsizei width, GLsizei height) {
@@ -296,6 +299,7 @@ void AdapterForgetContext() {
     LOWER_GL(glColor4f)(1.0f, 1.0f, 1.0f, 1.0f);
     LOWER_GL(glBindTexture)(GL_TEXTURE_2D, 0);
     LOWER_GL(glMatrixMode)(GL_MODELVIEW);
+    LOWER_GL(glPixelStorei)(GL_PACK_ALIGNMENT, 4);
     AdapterStartContext();
 }
 
@@ -304,12 +308,12 @@ void AdapterStartContext() {
     Adapter.TextureCount = 0;
     Adapter.FrameTexture = 0;
     Adapter.FrameWidth = Adapter.FrameHeight = 0;
+    Adapter.FrameFormat = 0;
     Adapter.LowerTexture = 0;
     Adapter.MatrixMode = GL_MODELVIEW;
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
     Adapter.Primitive = 0;
-    Adapter.Batching = false;
     Adapter.BoundTexture = 0;
     Adapter.TextureEnabled = false;
     Adapter.DepthTestEnabled = false;
@@ -321,8 +325,7 @@ void AdapterStartContext() {
 void AdapterBegin(GLenum mode) {
     Adapter.Primitive = mode;
     Adapter.CornerCount = 0;
-    Adapter.Batching = mode == GL_QUADS;
-    if (Adapter.Batching) {
+    if (mode == GL_QUADS) {
         Adapter.Batch = BatchFor(Adapter.BoundTexture);
         return;
     }
@@ -334,17 +337,16 @@ void AdapterBegin(GLenum mode) {
 
 void AdapterEnd() {
     // An unfinished quad is dropped, as GL drops it.
-    if (!Adapter.Batching && Adapter.Primitive != 0) {
+    if (PassingThrough()) {
         LOWER_GL(glEnd)();
         LoadLowerModelView(IDENTITY);
     }
     Adapter.Primitive = 0;
-    Adapter.Batching = false;
 }
 
 void AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (!Adapter.Batching) {
-        if (Adapter.Primitive != 0) LOWER_GL(glVertex3f)(x, y, z);
+    if (Adapter.Primitive != GL_QUADS) {
+        if (PassingThrough()) LOWER_GL(glVertex3f)(x, y, z);
         return;
     }
     Adapter.Corners[Adapter.CornerCount++] = EyeVertex(x, y, z);
@@ -357,7 +359,7 @@ void AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 void AdapterTexCoord2f(GLfloat s, GLfloat t) {
     Adapter.S = s;
     Adapter.T = t;
-    if (Adapter.Primitive != 0 && !Adapter.Batching) LOWER_GL(glTexCoord2f)(s, t);
+    if (PassingThrough()) LOWER_GL(glTexCoord2f)(s, t);
 }
 
 // Lighting is never on, so normals change nothing; the emulation would take a normal sent once
