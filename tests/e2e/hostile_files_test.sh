@@ -16,7 +16,6 @@ check_fifos() {
     local name=$1 run=$2 folder id
     shift 2
     folder=$(fresh_folder "$name" "$run")
-    [ "$1" = wine ] && cp "$run/zul.exe" "$folder/"
     rm "$folder/bmp_cube/PAVENT.bmp"
     mkfifo "$folder/bmp_cube/PAVENT.bmp" "$folder/map/0.map"
     : >"$work/program.log"
@@ -47,7 +46,6 @@ check_linked_saves() {
     local name=$1 run=$2 folder id real before deadline
     shift 2
     folder=$(fresh_folder "$name-link" "$run")
-    [ "$1" = wine ] && cp "$run/zul.exe" "$folder/"
     mkdir "$folder/elsewhere"
     real="$folder/elsewhere/real.map"
     # 15,999,998 zero bytes, then a tail that the save must keep.

@@ -20,15 +20,15 @@ e2e_init() {
     work=$(mktemp -d)
     program_pid=""
     other_pid=""
+    saved_layout=""
     export WINEPREFIX="$build/wine-e2e"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
     trap e2e_cleanup EXIT
 }
 
-# e2e_cleanup [STATUS]: STATUS is the test's exit status, $? when called straight from the trap.
 e2e_cleanup() {
-    local status=${1:-$?}
+    local status=$?
     if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
         echo "--- the end of the program's output:" >&2
         tail -n 20 "$work/program.log" >&2
@@ -38,7 +38,21 @@ e2e_cleanup() {
     if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
     if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null || true; fi
     if [ -f "$WINEPREFIX/system.reg" ]; then wineserver -k 2>/dev/null || true; fi
+    restore_layout
     rm -rf "$work"
+}
+
+# set_layout LAYOUT: switches the X server's keyboard layout. The server is shared with whatever
+# runs next, so the first switch remembers the layout it found, and restore_layout (also called
+# by e2e_cleanup, however the test ends) puts it back.
+set_layout() {
+    [ -n "$saved_layout" ] || saved_layout=$(setxkbmap -query | awk '/^layout:/ { print $2 }')
+    saved_layout=${saved_layout:-us}
+    setxkbmap "$1"
+}
+
+restore_layout() {
+    [ -z "$saved_layout" ] || setxkbmap "$saved_layout" 2>/dev/null || true
 }
 
 # prepare_wine: makes the Wine prefix the first time; that takes some seconds.
@@ -51,11 +65,13 @@ prepare_wine() {
 }
 
 # fresh_folder NAME RUN_FOLDER: a working directory of the test's own under $work, holding the
-# pictures of RUN_FOLDER and an empty map folder; prints its path.
+# pictures of RUN_FOLDER, the Windows program if RUN_FOLDER has it (Wine runs it from its own
+# folder) and an empty map folder; prints its path.
 fresh_folder() {
     local folder="$work/$1"
     mkdir -p "$folder/map"
     cp -r "$2/bmp_cube" "$folder/"
+    if [ -f "$2/zul.exe" ]; then cp "$2/zul.exe" "$folder/"; fi
     echo "$folder"
 }
 
@@ -283,6 +299,27 @@ wait_for_backdrop() {
     screenshot "$1"
     expect_pixel_zoom "$1" "$2"
     expect_backdrop_frame "$1" "$2"
+}
+
+# picture NAME: the 320 x 240 picture of a zoom-3 screenshot as work/NAME.ppm.
+picture() {
+    screenshot "$work/$1.png"
+    convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
+}
+
+# wait_for_start_view WHAT RUN_FOLDER: Yaw and Pitch start at 0, so the view looks straight at
+# the start cell's ceiling, which fills it: waits up to 20 s until at least 80 % of the zoom-3
+# picture shows colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture work/start.ppm).
+wait_for_start_view() {
+    local deadline=$((SECONDS + 20)) shown
+    while :; do
+        picture start
+        shown=$("$build/tests/picture_colours" "$work/start.ppm" "$2/bmp_cube/brickold2.bmp")
+        [ "$shown" -ge 61440 ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] ||
+            e2e_fail "$1 at start: only $shown of 76800 pixels show brickold2.bmp (at least 61440 expected)"
+        sleep 0.5
+    done
 }
 
 # matching_pixels A B: how many pixels of two pictures of the same size are exactly equal.

@@ -12,15 +12,6 @@ e2e_require_tools xdotool import convert compare identify od setxkbmap
 zul="$build/run/zul"
 [ -x "$zul" ] || e2e_fail "$zul is missing; scripts/build makes it"
 
-# The layout is the X server's, shared with whatever runs next: put it back however this ends.
-layout=$(setxkbmap -query | awk '/^layout:/ { print $2 }')
-restore_layout() {
-    local status=$?
-    setxkbmap "${layout:-us}" 2>/dev/null || true
-    e2e_cleanup "$status"
-}
-trap restore_layout EXIT
-
 # frames: how many frames the program started by start_counted has rendered so far.
 frames() { sed 's/^0*//; s/^$/0/' "$work/frames"; }
 
@@ -107,12 +98,12 @@ check_other_window_takes_the_buttons() {
 # check_layout_key WHEN: on a French layout, the key that types m (the US ";" key) moves the window.
 check_layout_key() {
     local id
-    [ "$1" = "before the start" ] && setxkbmap fr
+    [ "$1" = "before the start" ] && set_layout fr
     start_program "$build/run" ./zul
     id=$(wait_for_window ZUL 30 960 720)
     if [ "$1" = "while running" ]; then
         sleep 1
-        setxkbmap fr
+        set_layout fr
         sleep 1
     fi
     focus_window "$id"
@@ -121,7 +112,7 @@ check_layout_key() {
     wait_for_geometry "$id" "150 80 960 720" 10
     e2e_step "French layout set $1: the key that types m moved the window"
     end_with_escape "$id"
-    setxkbmap "${layout:-us}"
+    restore_layout
 }
 
 check_no_display() {
@@ -139,21 +130,12 @@ check_no_display() {
     done
 }
 
-# Yaw and Pitch start at 0: the view looks straight at the start cell's ceiling in brickold2.bmp.
 check_started_elsewhere() {
-    local id deadline shown=0
+    local id
     mkdir "$work/elsewhere"
     start_program "$work/elsewhere" "$zul"
     id=$(wait_for_window ZUL 30 960 720)
-    deadline=$((SECONDS + 20))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        picture_at start 0 0
-        convert "$work/start.ppm" -sample 320x240 "$work/start.ppm"
-        shown=$("$build/tests/picture_colours" "$work/start.ppm" "$build/run/bmp_cube/brickold2.bmp")
-        [ "$shown" -ge 61440 ] && break
-        sleep 0.5
-    done
-    [ "$shown" -ge 61440 ] || e2e_fail "started from another folder, only $shown of 76800 pixels show brickold2.bmp"
+    wait_for_start_view "started from another folder" "$build/run"
     e2e_step "started from another folder, the start view shows brickold2.bmp"
     end_with_escape "$id"
 }

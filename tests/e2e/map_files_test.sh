@@ -83,7 +83,6 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     win_run="$build/win/run"
     [ -f "$win_run/zul.exe" ] || e2e_fail "$win_run/zul.exe is missing; scripts/build makes it"
     folder=$(fresh_folder wine "$win_run")
-    cp "$win_run/zul.exe" "$folder/"
     start_program "$folder" wine zul.exe
     id=$(wait_for_window ZUL 60 960 720)
     focus_window "$id"

@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
-e2e_require_tools xdotool import convert compare identify tar ldd cmake node chromium
+e2e_require_tools xdotool import convert compare identify ldd cmake node chromium
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -10,12 +10,6 @@ colours="$build/tests/picture_colours"
 [ -x "$colours" ] || e2e_fail "$colours is missing; scripts/build makes it"
 e2e_require_tools xdotool import convert compare identify od
 
-# picture NAME: the 320 x 240 picture of a zoom-3 screenshot as work/NAME.ppm.
-picture() {
-    screenshot "$work/$1.png"
-    convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
-}
-
 # share NAME PICTURE: how many of the picture's 76,800 pixels show colours of bmp_cube/PICTURE.
 share() { "$colours" "$work/$1.ppm" "$run/bmp_cube/$2"; }
 
@@ -36,17 +30,10 @@ hold() {
 }
 
 check_program() {
-    local what=$1 id deadline matching
+    local what=$1 id matching
     id=$(wait_for_window ZUL 60 960 720)
     focus_window "$id"
-    # Yaw and Pitch start at 0: the view looks straight at the start cell's ceiling, which fills it.
-    deadline=$((SECONDS + 20))
-    while :; do
-        picture start
-        [ "$(share start brickold2.bmp)" -ge 61440 ] && break
-        [ "$SECONDS" -lt "$deadline" ] || expect_share start brickold2.bmp 61440 "$what at start"
-        sleep 0.5
-    done
+    wait_for_start_view "$what" "$run"
     e2e_step "$what: the start view shows the ceiling in brickold2.bmp"
 
     # Cursor (600, 560) at zoom 3: Yaw 420, Pitch 156, looking down across the floor.
