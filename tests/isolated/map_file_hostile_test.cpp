@@ -77,7 +77,7 @@ std::string DescribeGrids() {
     const Bytes file = PatternBytes(MAP_FILE_BYTES, FILE_SALT);
     const Bytes before = SavedWorld(GRID_SALT);
     const bool lastCellsKept = App.DungeonMap[WORLD_CELLS - 1] == PatternByte(WORLD_CELLS - 1, GRID_SALT) &&
-                               App.FlagMap[WORLD_CELLS - 1] == PatternByte(WORLD_CELLS - 1, GRID_SALT + 12345);
+                               App.FlagMap[WORLD_CELLS - 1] == PatternByte(WORLD_CELLS - 1, GRID_SALT + FLAG_SALT_OFFSET);
     auto holds = [&](const Bytes& world) {
         return FirstDifference(App.DungeonMap, world.data(), MAP_GRID_BYTES) == -1 &&
                FirstDifference(App.FlagMap, world.data() + MAP_GRID_BYTES, MAP_GRID_BYTES) == -1;

@@ -48,7 +48,7 @@ Bytes PatternBytes(size_t count, uint32_t salt) {
 void FillGrids(uint32_t salt) {
     for (int32_t i = 0; i < WORLD_CELLS; i++) {
         App.DungeonMap[i] = PatternByte(i, salt);
-        App.FlagMap[i] = PatternByte(i, salt + 12345);
+        App.FlagMap[i] = PatternByte(i, salt + FLAG_SALT_OFFSET);
     }
 }
 
@@ -56,7 +56,7 @@ Bytes SavedWorld(uint32_t salt) {
     Bytes world(MAP_FILE_BYTES);
     for (int32_t i = 0; i < MAP_GRID_BYTES; i++) {
         world[i] = PatternByte(i, salt);
-        world[MAP_GRID_BYTES + i] = PatternByte(i, salt + 12345);
+        world[MAP_GRID_BYTES + i] = PatternByte(i, salt + FLAG_SALT_OFFSET);
     }
     return world;
 }

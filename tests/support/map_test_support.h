@@ -15,7 +15,10 @@ typedef std::vector<uint8_t> Bytes;
 uint8_t PatternByte(uint32_t index, uint32_t salt);
 Bytes PatternBytes(size_t count, uint32_t salt);
 
-// Fills DungeonMap with the pattern of salt and FlagMap with that of salt + 12345.
+// FlagMap's pattern is salted apart from DungeonMap's, so that the two grids never agree.
+constexpr uint32_t FLAG_SALT_OFFSET = 12345;
+
+// Fills DungeonMap with the pattern of salt and FlagMap with that of salt + FLAG_SALT_OFFSET.
 void FillGrids(uint32_t salt);
 // The map file that a save of FillGrids(salt) writes into a new file.
 Bytes SavedWorld(uint32_t salt);
