@@ -11,40 +11,14 @@
 #include "platform/gl_api.h"
 #include "platform/web/gl_adapter.h"
 #include "render/frame_pipeline.h"
-#include "render/gl_sink.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
 
 namespace {
 
-// The frame's GL table with the adapter in GL's place.
-GlSink AdaptedGl() {
-    GlSink sink;
-    sink.Clear = AdapterClear;
-    sink.Viewport = AdapterViewport;
-    sink.LoadIdentity = AdapterLoadIdentity;
-    sink.PushMatrix = AdapterPushMatrix;
-    sink.PopMatrix = AdapterPopMatrix;
-    sink.Translatef = AdapterTranslatef;
-    sink.Scalef = AdapterScalef;
-    sink.Rotatef = AdapterRotatef;
-    sink.BindTexture = AdapterBindTexture;
-    sink.Begin = AdapterBegin;
-    sink.End = AdapterEnd;
-    sink.Normal3f = AdapterNormal3f;
-    sink.TexCoord2f = AdapterTexCoord2f;
-    sink.Vertex3f = AdapterVertex3f;
-    sink.ReadPixels = AdapterReadPixels;
-    sink.Enable = AdapterEnable;
-    sink.Disable = AdapterDisable;
-    sink.PixelZoom = AdapterPixelZoom;
-    sink.DrawPixels = AdapterDrawPixels;
-    return sink;
-}
-
-const GlSink DIRECT_GL;
-const GlSink ADAPTED_GL = AdaptedGl();
+const GlTable DIRECT_GL = SystemGlTable();
+const GlTable ADAPTED_GL = AdapterGlTable();
 
 constexpr int TEST_TEXTURES = SCENE_TEXTURE_COUNT;
 constexpr int TEXELS = 16;
@@ -87,11 +61,11 @@ void StartFrame() {
 
 typedef std::vector<uint8_t> Picture;  // 320 x 240 RGB, bottom row first
 
-// One frame's picture, drawn with the frame's GL table set to `sink`.
+// One frame's picture, drawn with the GL table set to `table`.
 template <typename Scene>
-Picture Draw(const GlSink& sink, Scene scene) {
+Picture Draw(const GlTable& table, Scene scene) {
     StartFrame();
-    Gl = sink;
+    Gl = table;
     scene();
     Picture picture(FRAME_WIDTH * FRAME_HEIGHT * 3);
     Gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, picture.data());

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "render/gl_sink.h"
+#include "platform/gl_api.h"
 #include "render/scene_pass.h"
 #include "text/hud.h"
 #include "world/player_motion.h"

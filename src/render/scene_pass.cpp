@@ -3,7 +3,7 @@
 #include "render/scene_pass.h"
 
 #include "app/app_state.h"
-#include "render/gl_sink.h"
+#include "platform/gl_api.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/gl_api.h"
 #include "platform/platform.h"
 
 static bool HoldsPictures(const char* folder) {
@@ -27,6 +28,7 @@ static bool EnterPictureFolder() {
 
 int main(int, char**) {
     EnterPictureFolder();
+    Gl = SystemGlTable();
     const int exitCode = ZulMain();
     SDL_Quit();
     return exitCode;

@@ -1,12 +1,30 @@
 // A small GL 1.1 layer in front of the browser's GL emulation: what the emulation lacks or gets
 // wrong, and batches of quads, transformed on the CPU and drawn in one call per texture.
+//
+// Limits:
+// - Batched: quads between glBegin(GL_QUADS) and glEnd, under a model-view matrix built from
+//   glLoadIdentity, glTranslatef, glScalef and glRotatef. Any other primitive goes to the GL
+//   underneath at once, unbatched, after the waiting quads.
+// - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
+//   number). A ninth texture, or a full batch, draws the waiting quads first.
+// - Quads of one texture are drawn in one call, not in the order they came: only the depth
+//   test decides between them, so blending over them would differ from GL.
+// - The model-view stack is its own, 32 deep; pushes beyond that and pops below the bottom are
+//   ignored. The projection and texture matrices stay with the GL underneath.
+// - glNormal3f is dropped: lighting is never on.
+// - 64 texture names are tracked for deletion with the context; names beyond that are left to
+//   the page's context.
+// - glDrawPixels takes GL_RGB and GL_RGBA of GL_UNSIGNED_BYTE, drawn at the window's (0, 0) with
+//   the pixel zoom; other formats draw nothing.
+// - glReadPixels of GL_RGB and GL_UNSIGNED_BYTE is read as RGBA in strips of 320 x 240 pixels and
+//   packed down; other formats go to the GL underneath as they are.
+// - glHint(GL_PERSPECTIVE_CORRECTION_HINT) is dropped, since WebGL refuses it.
 #pragma once
 
-#include <GL/gl.h>
+#include "platform/gl_api.h"
 
-// It mends glDrawPixels with glPixelZoom, glReadPixels of GL_RGB, internal format 3 and
-// glNormal3f inside quads, and keeps the model-view stack itself. The web back end routes the
-// core's GL calls here (web_gl.cpp); the unit tests call it on desktop GL.
+// The core's GL table with every entry point taken by the adapter.
+GlTable AdapterGlTable();
 
 // Draws whatever quads are waiting. Every call below that is not part of building quads does
 // this first, so the GL underneath always sees the calls in the core's order.
@@ -21,42 +39,7 @@ void AdapterForgetContext();
 // as for a new context, and nothing of the old one is touched.
 void AdapterStartContext();
 
-// Quads and their matrices: batched.
-void AdapterBegin(GLenum mode);
-void AdapterEnd();
-void AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z);
-void AdapterTexCoord2f(GLfloat s, GLfloat t);
-void AdapterNormal3f(GLfloat x, GLfloat y, GLfloat z);
-void AdapterMatrixMode(GLenum mode);
-void AdapterLoadIdentity();
-void AdapterPushMatrix();
-void AdapterPopMatrix();
-void AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z);
-void AdapterScalef(GLfloat x, GLfloat y, GLfloat z);
-void AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
-void AdapterBindTexture(GLenum target, GLuint texture);
-void AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
-
-// Pixel transfers, made from what WebGL has.
-void AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor);
-void AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels);
-void AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
-void AdapterTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
-                       GLenum format, GLenum type, const void* pixels);
-void AdapterPixelStorei(GLenum pname, GLint param);
-
-// State: flushed first, remembered where the pixel transfer must put it back, then passed on.
-void AdapterGenTextures(GLsizei n, GLuint* textures);
-void AdapterTexParameteri(GLenum target, GLenum pname, GLint param);
-void AdapterGetIntegerv(GLenum pname, GLint* params);
-void AdapterClear(GLbitfield mask);
-void AdapterClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
-void AdapterClearDepth(GLclampd depth);
-void AdapterEnable(GLenum cap);
-void AdapterDisable(GLenum cap);
-void AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height);
-void AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
-void AdapterBlendFunc(GLenum sfactor, GLenum dfactor);
-void AdapterDepthFunc(GLenum func);
-void AdapterShadeModel(GLenum mode);
-void AdapterHint(GLenum target, GLenum mode);
+// The entry points of the table, named Adapter and the table's member (AdapterBegin, ...).
+#define GL_ADAPTER_DECLARATION(name, gl, parameters, arguments) void APIENTRY Adapter##name parameters;
+GL_ENTRY_POINTS(GL_ADAPTER_DECLARATION)
+#undef GL_ADAPTER_DECLARATION

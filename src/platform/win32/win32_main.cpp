@@ -4,6 +4,10 @@
 #endif
 #include <windows.h>
 
+#include "platform/gl_api.h"
 #include "platform/platform.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return ZulMain(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    Gl = SystemGlTable();
+    return ZulMain();
+}
