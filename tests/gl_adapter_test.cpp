@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "platform/gl_api.h"
-#include "platform/web/gl_adapter.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "render/frame_pipeline.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"

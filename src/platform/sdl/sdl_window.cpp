@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gl_batch/gl_adapter.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
@@ -129,6 +130,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     if (!Sdl.Window) return FailOpen();
     Sdl.Context = SDL_GL_CreateContext(Sdl.Window);
     if (!Sdl.Context || SDL_GL_MakeCurrent(Sdl.Window, Sdl.Context) != 0) return FailOpen();
+    AdapterStartContext();  // every window has a new context, whichever GL the core draws through
     WindowSystem.Translator.Width = width;
     WindowSystem.Translator.Height = height;
     WindowSystem.Translator.Minimised = false;

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 #include "platform/platform.h"
-#include "platform/web/gl_adapter.h"
+#include "platform/gl_batch/gl_adapter.h"
 
 EM_JS(void, ShowProgramEnded, (int exitCode), { Module['zulEnded'](exitCode); });
 

@@ -6,7 +6,7 @@
 
 #include "platform/event_queue.h"
 #include "platform/platform.h"
-#include "platform/web/gl_adapter.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "platform/web/web_input.h"
 
 // The page has one canvas and one context for the program's life: reopening resizes the canvas,

@@ -1,10 +1,9 @@
 // The GL 1.1 adapter in front of the browser's GL emulation: batched quads with a model-view
 // stack of its own, and the pixel transfers rebuilt from textures and RGBA reads.
-#include "platform/web/gl_adapter.h"
+#include "platform/gl_batch/gl_adapter.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 
 namespace {
@@ -40,12 +39,19 @@ struct AdapterState {
     GLenum MatrixMode = GL_MODELVIEW;
     Matrix ModelView[MODELVIEW_STACK_DEPTH] = {IDENTITY};
     int32_t ModelViewTop = 0;
+    // Most of the core's cells push a matrix, translate and scale it, and pop it without a quad:
+    // the top of the stack is made only when something reads it. Until then it is the level
+    // below (TopShared, after a push) or ModelView[top], times the translation, then the scale.
+    bool Pending = false;  // any of the three below
+    bool TopShared = false, Translated = false, Scaled = false;
+    float Translation[3], Scale[3];
 
-    GLenum Primitive = 0;    // the mode of the open glBegin, 0 outside one; quads go into a batch
+    GLenum Primitive = 0;  // the mode of the open glBegin, 0 outside one; quads go into a batch
+    // The batch of the open glBegin's quads, looked up at its first corner: most of the core's
+    // begin/end pairs are empty. The quad being built lies in the batch past its QuadCount.
     QuadBatch* Batch = nullptr;
-    float S = 0.0f, T = 0.0f;  // current texture coordinate
-    BatchVertex Corners[4];    // the quad being built
     int32_t CornerCount = 0;
+    float S = 0.0f, T = 0.0f;  // current texture coordinate
 
     GLuint BoundTexture = 0;  // as the core bound it
     GLuint LowerTexture = 0;  // as the GL underneath has it bound
@@ -68,7 +74,35 @@ struct AdapterState {
 
 AdapterState Adapter;
 
-Matrix& CurrentModelView() { return Adapter.ModelView[Adapter.ModelViewTop]; }
+void TranslateMatrix(float* m, float x, float y, float z) {
+    for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+}
+
+void ScaleMatrix(float* m, float x, float y, float z) {
+    for (int r = 0; r < 4; r++) {
+        m[r] *= x;
+        m[4 + r] *= y;
+        m[8 + r] *= z;
+    }
+}
+
+void DropPending() { Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false; }
+
+// The same arithmetic, in the same order, as if each call had been applied when it came.
+void MakeTop() {
+    Matrix& top = Adapter.ModelView[Adapter.ModelViewTop];
+    if (Adapter.TopShared) top = Adapter.ModelView[Adapter.ModelViewTop - 1];
+    const float* t = Adapter.Translation;
+    const float* s = Adapter.Scale;
+    if (Adapter.Translated) TranslateMatrix(top.M, t[0], t[1], t[2]);
+    if (Adapter.Scaled) ScaleMatrix(top.M, s[0], s[1], s[2]);
+    DropPending();
+}
+
+Matrix& CurrentModelView() {
+    if (Adapter.Pending) MakeTop();
+    return Adapter.ModelView[Adapter.ModelViewTop];
+}
 
 // a := a * b, summed in the order GL implementations use, in single precision.
 void MultiplyMatrix(Matrix& a, const Matrix& b) {
@@ -176,14 +210,15 @@ QuadBatch* BatchFor(GLuint texture) {
     return free;
 }
 
-void AddQuad() {
+// Where the next corner of the open glBegin goes.
+BatchVertex& NextCorner() {
+    if (!Adapter.Batch) Adapter.Batch = BatchFor(Adapter.BoundTexture);
     QuadBatch& batch = *Adapter.Batch;
-    if (batch.QuadCount == MAX_BATCH_QUADS) {
+    if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
         // Drawn early; within a batch the order does not matter, since the depth test decides.
         DrawBatch(batch);
     }
-    memcpy(&batch.Vertices[batch.QuadCount * 4], Adapter.Corners, sizeof Adapter.Corners);
-    batch.QuadCount++;
+    return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
 }
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
@@ -281,6 +316,27 @@ void RepackRgb(const uint8_t* rgba, size_t rgbaStride, GLsizei width, GLsizei ro
     }
 }
 
+// The adapter's state as for a new context; the GL underneath is not asked or told.
+void ForgetState() {
+    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
+    Adapter.TextureCount = 0;
+    Adapter.FrameTexture = 0;
+    Adapter.FrameWidth = Adapter.FrameHeight = 0;
+    Adapter.FrameFormat = 0;
+    Adapter.LowerTexture = 0;
+    Adapter.MatrixMode = GL_MODELVIEW;
+    Adapter.ModelView[0] = IDENTITY;
+    Adapter.ModelViewTop = 0;
+    DropPending();
+    Adapter.Primitive = 0;
+    Adapter.BoundTexture = 0;
+    Adapter.TextureEnabled = false;
+    Adapter.DepthTestEnabled = false;
+    Adapter.Colour[0] = Adapter.Colour[1] = Adapter.Colour[2] = Adapter.Colour[3] = 1.0f;
+    Adapter.ZoomX = Adapter.ZoomY = 1.0f;
+    Adapter.PackAlignment = 4;
+}
+
 }  // namespace
 
 // Afterwards the GL underneath has the core's texture bound again, for the call that follows.
@@ -299,35 +355,37 @@ void AdapterForgetContext() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glMatrixMode(GL_MODELVIEW);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    AdapterStartContext();
+    ForgetState();
 }
 
 void AdapterStartContext() {
-    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
-    Adapter.TextureCount = 0;
-    Adapter.FrameTexture = 0;
-    Adapter.FrameWidth = Adapter.FrameHeight = 0;
-    Adapter.FrameFormat = 0;
-    Adapter.LowerTexture = 0;
-    Adapter.MatrixMode = GL_MODELVIEW;
-    Adapter.ModelView[0] = IDENTITY;
+    ForgetState();
+    AdapterTakeOver();
+}
+
+void AdapterTakeOver() {
+    Adapter.TextureEnabled = glIsEnabled(GL_TEXTURE_2D);
+    Adapter.DepthTestEnabled = glIsEnabled(GL_DEPTH_TEST);
+    glGetFloatv(GL_CURRENT_COLOR, Adapter.Colour);
+    GLint value = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    Adapter.BoundTexture = Adapter.LowerTexture = static_cast<GLuint>(value);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &Adapter.PackAlignment);
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    Adapter.MatrixMode = static_cast<GLenum>(value);
+    // The model-view matrix becomes the adapter's, and GL's own is left at the identity, under
+    // which the batches are drawn.
     Adapter.ModelViewTop = 0;
-    Adapter.Primitive = 0;
-    Adapter.BoundTexture = 0;
-    Adapter.TextureEnabled = false;
-    Adapter.DepthTestEnabled = false;
-    Adapter.Colour[0] = Adapter.Colour[1] = Adapter.Colour[2] = Adapter.Colour[3] = 1.0f;
-    Adapter.ZoomX = Adapter.ZoomY = 1.0f;
-    Adapter.PackAlignment = 4;
+    DropPending();
+    glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
+    LoadLowerModelView(IDENTITY);
 }
 
 void APIENTRY AdapterBegin(GLenum mode) {
     Adapter.Primitive = mode;
+    Adapter.Batch = nullptr;
     Adapter.CornerCount = 0;
-    if (mode == GL_QUADS) {
-        Adapter.Batch = BatchFor(Adapter.BoundTexture);
-        return;
-    }
+    if (mode == GL_QUADS) return;
     AdapterFlush();
     LoadLowerModelView(CurrentModelView());
     glBegin(mode);
@@ -348,9 +406,9 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         if (PassingThrough()) glVertex3f(x, y, z);
         return;
     }
-    Adapter.Corners[Adapter.CornerCount++] = EyeVertex(x, y, z);
-    if (Adapter.CornerCount == 4) {
-        AddQuad();
+    NextCorner() = EyeVertex(x, y, z);
+    if (++Adapter.CornerCount == 4) {
+        Adapter.Batch->QuadCount++;
         Adapter.CornerCount = 0;
     }
 }
@@ -373,7 +431,8 @@ void APIENTRY AdapterMatrixMode(GLenum mode) {
 
 void APIENTRY AdapterLoadIdentity() {
     if (ModelViewMode()) {
-        CurrentModelView() = IDENTITY;
+        DropPending();
+        Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
         return;
     }
     AdapterFlush();
@@ -383,8 +442,9 @@ void APIENTRY AdapterLoadIdentity() {
 void APIENTRY AdapterPushMatrix() {
     if (ModelViewMode()) {
         if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
-            Adapter.ModelView[Adapter.ModelViewTop + 1] = CurrentModelView();
+            if (Adapter.Pending) MakeTop();
             Adapter.ModelViewTop++;
+            Adapter.Pending = Adapter.TopShared = true;
         }
         return;
     }
@@ -394,7 +454,10 @@ void APIENTRY AdapterPushMatrix() {
 
 void APIENTRY AdapterPopMatrix() {
     if (ModelViewMode()) {
-        if (Adapter.ModelViewTop > 0) Adapter.ModelViewTop--;
+        if (Adapter.ModelViewTop > 0) {
+            Adapter.ModelViewTop--;
+            DropPending();
+        }
         return;
     }
     AdapterFlush();
@@ -407,8 +470,11 @@ void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
         glTranslatef(x, y, z);
         return;
     }
-    float* m = CurrentModelView().M;
-    for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+    if (Adapter.Translated || Adapter.Scaled) MakeTop();
+    Adapter.Translation[0] = x;
+    Adapter.Translation[1] = y;
+    Adapter.Translation[2] = z;
+    Adapter.Pending = Adapter.Translated = true;
 }
 
 void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
@@ -417,12 +483,11 @@ void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
         glScalef(x, y, z);
         return;
     }
-    float* m = CurrentModelView().M;
-    for (int r = 0; r < 4; r++) {
-        m[r] *= x;
-        m[4 + r] *= y;
-        m[8 + r] *= z;
-    }
+    if (Adapter.Scaled) MakeTop();
+    Adapter.Scale[0] = x;
+    Adapter.Scale[1] = y;
+    Adapter.Scale[2] = z;
+    Adapter.Pending = Adapter.Scaled = true;
 }
 
 void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {

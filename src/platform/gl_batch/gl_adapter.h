@@ -35,9 +35,15 @@ void AdapterFlush();
 // zoom 1), since the page keeps one context for every window.
 void AdapterForgetContext();
 
-// Another context was made current (the native tests' windows): the adapter's own state starts
-// as for a new context, and nothing of the old one is touched.
+// Another context was made current (each window of the Linux program and of the tests): the
+// adapter starts as for a new context, and nothing of the old one is touched.
 void AdapterStartContext();
+
+// The core drew straight to GL for a while (the tests and benchmarks that compare the two): the
+// adapter takes over the state that GL holds now (enables, colour, bound texture, pack alignment,
+// matrix mode and model-view matrix; GL's own model-view is left at the identity) and keeps its
+// textures. Waiting quads must have been drawn before GL was called straight.
+void AdapterTakeOver();
 
 // The entry points of the table, named Adapter and the table's member (AdapterBegin, ...).
 #define GL_ADAPTER_DECLARATION(name, gl, parameters, arguments) void APIENTRY Adapter##name parameters;
