@@ -1,5 +1,5 @@
-// The GL 1.1 adapter in front of the browser's GL emulation: batched quads with a model-view
-// stack of its own, and the pixel transfers rebuilt from textures and RGBA reads.
+// The batching GL layer: quads batched with a model-view stack of its own, and the pixel
+// transfers rebuilt from textures and RGBA reads, in front of the desktop's or the browser's GL.
 #include "platform/gl_batch/gl_adapter.h"
 
 #include <cmath>

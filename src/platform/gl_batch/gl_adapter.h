@@ -1,5 +1,7 @@
-// A small GL 1.1 layer in front of the browser's GL emulation: what the emulation lacks or gets
-// wrong, and batches of quads, transformed on the CPU and drawn in one call per texture.
+// The batching GL layer of the Linux and browser programs, in front of the desktop driver or the
+// browser's GL emulation: batches of quads, transformed on the CPU and drawn in one call per
+// texture, which spares a software GL its per-call cost of immediate mode, and what the emulation
+// lacks or gets wrong, rebuilt from what WebGL has.
 //
 // Limits:
 // - Batched: quads between glBegin(GL_QUADS) and glEnd, under a model-view matrix built from
@@ -19,6 +21,9 @@
 // - glReadPixels of GL_RGB and GL_UNSIGNED_BYTE is read as RGBA in strips of 320 x 240 pixels and
 //   packed down; other formats go to the GL underneath as they are.
 // - glHint(GL_PERSPECTIVE_CORRECTION_HINT) is dropped, since WebGL refuses it.
+// - The GL underneath holds an identity model-view matrix while the layer is in use, and sees
+//   the core's state only through it: a caller that draws straight to GL for a while hands the
+//   context back with AdapterTakeOver.
 #pragma once
 
 #include "platform/gl_api.h"
