@@ -4,10 +4,11 @@
 
 #include <initializer_list>
 
-#include "app/app_state.h"
 #include "app/window.h"
+#include "core/app_state.h"
+#include "platform/event_queue.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
-#include "platform/sdl/sdl_keys.h"
 #include "support/gl_window.h"
 
 static SDL_Event WindowEvent(SDL_WindowEventID id, int32_t data1 = 0, int32_t data2 = 0) {

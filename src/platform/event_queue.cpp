@@ -1,5 +1,6 @@
 // The back ends' queue of the core's events, with the character events of TranslateMessage.
 #include "platform/event_queue.h"
+#include "platform/platform.h"
 
 PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
     PlatformEvent event = {};

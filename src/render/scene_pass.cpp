@@ -2,7 +2,8 @@
 // lists or vertex arrays. The faces are tables, laid out to compare with a picture of a cube.
 #include "render/scene_pass.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "render/gl_sink.h"
 
 namespace {

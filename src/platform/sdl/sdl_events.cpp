@@ -1,6 +1,8 @@
 // SDL events turned into the core's events, as Win32 would send the window its messages.
 #include "platform/sdl/sdl_events.h"
 
+#include "platform/event_queue.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 
 // Win32's mouse messages carry the held buttons as MK_ flags.
