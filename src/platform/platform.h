@@ -1,7 +1,7 @@
 // The one contract between the portable core and the operating system. It owns its vocabulary
 // (key codes, events, the pixel format) and includes nothing from the core; src/platform/win32
 // (Win32 + WGL), src/platform/sdl (SDL2) and src/platform/web (Emscripten) each implement every
-// function here.
+// function here, the last two with the file calls of src/platform/posix.
 #pragma once
 
 #include <cstdint>
