@@ -34,8 +34,9 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
     }
 }
 
+// Win32 sends activation and size messages to the window rather than posting them.
 static void QueueActivation(const SdlEventTranslator& translator, bool focused, PlatformEventQueue& queue) {
-    QueueEvent(queue, MakeActivationEvent(focused, translator.Minimised));
+    QueueSentEvent(queue, MakeActivationEvent(focused, translator.Minimised));
 }
 
 static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_WindowEvent& window, PlatformEventQueue& queue) {
@@ -55,7 +56,7 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         translator.Width = window.data1;
         translator.Height = window.data2;
-        QueueEvent(queue, MakeEvent(EVENT_OTHER, 0));
+        QueueSentEvent(queue, MakeEvent(EVENT_OTHER, 0));
         break;
     case SDL_WINDOWEVENT_CLOSE: QueueEvent(queue, MakeEvent(EVENT_CLOSE, 0)); break;
     default: break;

@@ -47,9 +47,7 @@ bool PlatformTakeEvent(PlatformEvent* taken) {
         }
         EndSdlEventBatch(system.Translator, system.Queue);
     }
-    if (!TakeQueuedEvent(system.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && system.Handler) system.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(system.Queue, system.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { QueueEvent(WindowSystem.Queue, MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }

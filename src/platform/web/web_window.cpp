@@ -73,7 +73,10 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     return EM_TRUE;
 }
 
-static void QueueActivation(bool active) { PostEvent(MakeActivationEvent(active, WindowSystem.Hidden)); }
+// Win32 sends activation messages to the window rather than posting them.
+static void QueueActivation(bool active) {
+    QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden));
+}
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
@@ -146,9 +149,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
 void PlatformCloseWindow() { AdapterForgetContext(); }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    if (!TakeQueuedEvent(WindowSystem.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && WindowSystem.Handler) WindowSystem.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(WindowSystem.Queue, WindowSystem.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
