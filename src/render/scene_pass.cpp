@@ -19,7 +19,7 @@ struct QuadFace {
 };
 
 struct CellFace {
-    int32_t NeighbourStep;  // DungeonMap index of the neighbour across this face, from the cell's
+    int32_t NeighbourStep;  // added to the cell's DungeonMap index, gives the neighbour across this face
     QuadFace Quad;
 };
 
