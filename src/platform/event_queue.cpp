@@ -16,6 +16,15 @@ PlatformEvent MakeActivationEvent(bool active, bool minimised) {
     return event;
 }
 
+PlatformEvent MakeMouseMoveEvent(int32_t x, int32_t y, uintptr_t buttonFlags) {
+    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, buttonFlags);
+    event.X = x & 0xFFFF;
+    event.Y = y & 0xFFFF;
+    return event;
+}
+
+PlatformEvent MakeMouseButtonEvent(uintptr_t buttonFlags) { return MakeEvent(EVENT_MOUSE_BUTTON, buttonFlags); }
+
 static bool IsSystemKey(int32_t virtualKey, bool altHeld) {
     constexpr int32_t VKEY_ALT = 18;
     constexpr int32_t VKEY_F10 = 121;

@@ -26,6 +26,18 @@ PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code);
 // minimised flag in the high word.
 PlatformEvent MakeActivationEvent(bool active, bool minimised);
 
+// Win32's MK_ flags, with which its mouse messages carry the held buttons in wParam (the Code).
+constexpr uintptr_t MOUSE_FLAG_LEFT = 0x01;
+constexpr uintptr_t MOUSE_FLAG_RIGHT = 0x02;
+constexpr uintptr_t MOUSE_FLAG_MIDDLE = 0x10;
+
+// A mouse move as WM_MOUSEMOVE packs it: x and y in client pixels as the two 16-bit words of
+// lParam (so each 0..65535), the held buttons' MOUSE_FLAG_ bits as the Code.
+PlatformEvent MakeMouseMoveEvent(int32_t x, int32_t y, uintptr_t buttonFlags);
+
+// A mouse button going down or up, with MOUSE_FLAG_ bits as its Code.
+PlatformEvent MakeMouseButtonEvent(uintptr_t buttonFlags);
+
 // A key going down or up, as Win32 sends it: Alt, keys pressed with Alt, and F10 are system
 // keys, whose messages (EVENT_OTHER) never reach the core's key state.
 PlatformEvent MakeKeyEvent(int32_t virtualKey, bool down, bool altHeld);

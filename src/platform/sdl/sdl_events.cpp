@@ -5,12 +5,11 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 
-// Win32's mouse messages carry the held buttons as MK_ flags.
 static uintptr_t MouseButtonFlags(uint32_t buttons) {
     uintptr_t flags = 0;
-    if (buttons & SDL_BUTTON_LMASK) flags |= 0x01;
-    if (buttons & SDL_BUTTON_RMASK) flags |= 0x02;
-    if (buttons & SDL_BUTTON_MMASK) flags |= 0x10;
+    if (buttons & SDL_BUTTON_LMASK) flags |= MOUSE_FLAG_LEFT;
+    if (buttons & SDL_BUTTON_RMASK) flags |= MOUSE_FLAG_RIGHT;
+    if (buttons & SDL_BUTTON_MMASK) flags |= MOUSE_FLAG_MIDDLE;
     return flags;
 }
 
@@ -66,10 +65,7 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
 // As on Win32, where nothing captures the mouse, only positions inside the client area arrive.
 static void TranslateMotion(const SdlEventTranslator& translator, const SDL_MouseMotionEvent& motion, PlatformEventQueue& queue) {
     if (motion.x < 0 || motion.y < 0 || motion.x >= translator.Width || motion.y >= translator.Height) return;
-    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, MouseButtonFlags(motion.state));
-    event.X = motion.x;
-    event.Y = motion.y;
-    QueueEvent(queue, event);
+    QueueEvent(queue, MakeMouseMoveEvent(motion.x, motion.y, MouseButtonFlags(motion.state)));
 }
 
 void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, PlatformEventQueue& queue) {
@@ -88,7 +84,7 @@ void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, P
     case SDL_MOUSEMOTION: TranslateMotion(translator, event.motion, queue); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        QueueEvent(queue, MakeEvent(EVENT_MOUSE_BUTTON, MouseButtonFlags(SDL_BUTTON(event.button.button))));
+        QueueEvent(queue, MakeMouseButtonEvent(MouseButtonFlags(SDL_BUTTON(event.button.button))));
         break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(translator, event.window, queue); break;
     case SDL_QUIT: QueueEvent(queue, MakeEvent(EVENT_CLOSE, 0)); break;  // e.g. the process was asked to end
