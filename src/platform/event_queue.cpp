@@ -1,6 +1,7 @@
 // The back ends' queue of the core's events: posted and sent events, and the character events
 // of TranslateMessage.
 #include "platform/event_queue.h"
+
 #include "platform/platform.h"
 
 PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
