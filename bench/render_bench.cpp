@@ -8,7 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "app/app_state.h"
+#include "assets/bmp_texture.h"
+#include "core/app_state.h"
 #include "platform/gl_api.h"
 #include "platform/gl_batch/gl_adapter.h"
 #include "render/frame_pipeline.h"
@@ -16,6 +17,7 @@
 #include "support/gl_window.h"
 #include "support/recording_gl.h"
 #include "world/generator.h"
+#include "world/world.h"
 
 namespace {
 

@@ -7,13 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "platform/gl_batch/gl_adapter.h"
-#include "render/frame_pipeline.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
+#include "world/world.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "app/window.h"
 #include "support/gl_stream.h"
 #include "support/gl_window.h"

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "render/scene_pass.h"
 #include "text/hud.h"

@@ -6,7 +6,8 @@
 #include <charconv>
 #include <sstream>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 
 namespace {
 

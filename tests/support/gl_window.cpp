@@ -3,11 +3,14 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/window.h"
+#include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
 #include "support/scripted_input.h"
+#include "world/world.h"
 
 namespace {
 
