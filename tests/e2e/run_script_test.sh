@@ -7,13 +7,9 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_require_tools git xdotool import convert
-root=$(cd "$(dirname "$0")/../.." && pwd)
 
-# The sources as a clone has them: the files git tracks (and new ones it would), no build folder.
 clone="$work/clone"
-mkdir "$clone"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$clone" 2>/dev/null) ||
-    e2e_fail "could not copy the sources"
+copy_sources "$clone"
 [ ! -e "$clone/build" ] || e2e_fail "the copy of the sources holds a build folder"
 
 # start_run: scripts/run in the copy, and the id of its window; the first run builds, so the
