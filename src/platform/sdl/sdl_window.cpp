@@ -58,8 +58,8 @@ static bool IsWindowlessDriver(const char* name) {
     return name && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0 || strcmp(name, "evdev") == 0);
 }
 
-// The driver that SDL_InitSubSystem will start: SDL_VIDEODRIVER, when set, overrides the hint
-// that names the one being tried.
+// Whether SDL_InitSubSystem will start the Wayland driver: SDL_VIDEODRIVER (one name or a list),
+// when set, overrides the hint that names the driver being tried.
 static bool StartsWayland() {
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return chosen && strncmp(chosen, "wayland", 7) == 0 && (chosen[7] == '\0' || chosen[7] == ',');
@@ -77,7 +77,7 @@ static bool CannotReachWayland() {
 // Wayland compositor without a seat is not tried either (SDL's driver would crash there), and
 // it is the failure reported, since it says more than a driver that found no display at all.
 static bool StartVideo() {
-    char firstFailure[256] = "";
+    char failure[256] = "";
     bool seatless = false;
     for (int k = 0; k < SDL_GetNumVideoDrivers(); k++) {
         const char* name = SDL_GetVideoDriver(k);
@@ -86,7 +86,7 @@ static bool StartVideo() {
         if (StartsWayland()) {
             if (seatless || CannotReachWayland()) continue;
             if (AskWaylandForSeat() == WAYLAND_NO_SEAT) {
-                snprintf(firstFailure, sizeof firstFailure, "the Wayland compositor offers no seat (no keyboard or mouse)");
+                snprintf(failure, sizeof failure, "the Wayland compositor offers no seat (no keyboard or mouse)");
                 seatless = true;
                 continue;
             }
@@ -97,9 +97,9 @@ static bool StartVideo() {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;  // named by SDL_VIDEODRIVER, which overrides every other choice
         }
-        if (!firstFailure[0]) snprintf(firstFailure, sizeof firstFailure, "%s", SDL_GetError());
+        if (!failure[0]) snprintf(failure, sizeof failure, "%s", SDL_GetError());
     }
-    SDL_SetError("%s", firstFailure[0] ? firstFailure : "no video driver");
+    SDL_SetError("%s", failure[0] ? failure : "no video driver");
     return false;
 }
 
