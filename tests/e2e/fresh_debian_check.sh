@@ -23,7 +23,8 @@ mirror=http://deb.debian.org/debian
 unmount_proc() {
     if mountpoint -q "$debian/proc" 2>/dev/null; then umount "$debian/proc" || umount -l "$debian/proc"; fi
 }
-trap 'unmount_proc; e2e_cleanup' EXIT
+# e2e_cleanup reads the test's exit status, so it is handed on past the unmount.
+trap 'status=$?; set +e; unmount_proc; (exit "$status"); e2e_cleanup' EXIT
 
 # in_debian COMMAND: a shell command run as root inside the system, in a clean environment.
 in_debian() {

@@ -11,7 +11,8 @@ e2e_require_tools weston xdotool import convert
 zul="$build/run/zul"
 [ -x "$zul" ] || e2e_fail "$zul is missing; scripts/build makes it"
 weston_pid=""
-trap 'stop_weston; e2e_cleanup' EXIT
+# e2e_cleanup reads the test's exit status, so it is handed on past stop_weston.
+trap 'status=$?; set +e; stop_weston; (exit "$status"); e2e_cleanup' EXIT
 
 # start_weston BACKEND: a weston of the test's own, in a private runtime folder: no panel, no
 # animations, a black background, so the program's window is the only thing it shows.
