@@ -51,11 +51,24 @@ static int32_t ButtonKey(unsigned short button) {
     return button == 1 ? VKEY_MBUTTON : 0;
 }
 
+// The page may show the canvas smaller than its pixel size (on a small screen), so a position on
+// it is counted in canvas pixels, as a desktop window counts its client pixels.
+static int32_t InCanvasPixels(long shownPosition, int canvasSize, double shownSize) {
+    if (shownSize <= 0.0) return static_cast<int32_t>(shownPosition);
+    return static_cast<int32_t>(static_cast<double>(shownPosition) * canvasSize / shownSize);
+}
+
 static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
     NoteCursor(static_cast<int32_t>(mouse->clientX), static_cast<int32_t>(mouse->clientY));
+    int width = 0;
+    int height = 0;
+    double shownWidth = 0.0;
+    double shownHeight = 0.0;
+    emscripten_get_canvas_element_size(CANVAS, &width, &height);
+    emscripten_get_element_css_size(CANVAS, &shownWidth, &shownHeight);
     PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, WindowSystem.ButtonFlags);
-    event.X = static_cast<int32_t>(mouse->targetX) & 0xFFFF;
-    event.Y = static_cast<int32_t>(mouse->targetY) & 0xFFFF;
+    event.X = InCanvasPixels(mouse->targetX, width, shownWidth) & 0xFFFF;
+    event.Y = InCanvasPixels(mouse->targetY, height, shownHeight) & 0xFFFF;
     PostEvent(event);
     return EM_TRUE;
 }
@@ -119,6 +132,8 @@ static GLFWwindow* CreateCanvasWindow(const char* title, int32_t width, int32_t 
     return window;
 }
 
+EM_JS(void, FitCanvas, (), { Module['zulFitCanvas'](); });
+
 EM_JS(void, FocusCanvas, (), {
     Module['canvas'].focus();
     window.focus();
@@ -131,9 +146,10 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
         WindowSystem.OpenFailure = WindowSystem.Window ? "" : "this browser gives the page no WebGL";
         if (!WindowSystem.Window) return false;
     }
-    // One canvas pixel for every page pixel: the zoom alone enlarges the picture.
+    // One canvas pixel for every page pixel, where the screen has room: the zoom alone enlarges
+    // the picture, and the page shows it smaller only on a screen too small for it.
     emscripten_set_canvas_element_size(CANVAS, width, height);
-    emscripten_set_element_css_size(CANVAS, width, height);
+    FitCanvas();
     emscripten_set_window_title(title);
     glfwMakeContextCurrent(WindowSystem.Window);
     WindowSystem.Handler = handler;
