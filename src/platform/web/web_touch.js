@@ -160,16 +160,26 @@
     if (control) sendKey('keyup', CONTROL, false);
   }
 
-  // The program reads most keys once a frame, so a key comes up only after the program has shown
-  // a frame since it went down: a quick tap is still one whole key press. Once the program has
-  // ended no frame comes, and the key comes up at once.
-  function releaseAfterFrame(frameAtPress, keyCode, control) {
-    if (Module['zulFrames'].frames > frameAtPress || Module['zulExitCode'] !== null) {
-      releaseKey(keyCode, control);
-    } else {
-      setTimeout(releaseAfterFrame, 10, frameAtPress, keyCode, control);
-    }
-  }
+  // The program reads most keys once a frame, right after showing it, while it waits for the
+  // next one. A button's key goes down only then and comes up no sooner than the frame after,
+  // so even the quickest tap is seen exactly once, as a key tap is.
+  var presses = [];  // { entry, downAt: the frame count when the key went down, or null, lifted }
+
+  Module['zulFrameShown'] = function () {
+    var frame = Module['zulFrames'].frames;
+    presses = presses.filter(function (press) {
+      if (press.downAt === null) {
+        press.downAt = frame;
+        pressKey(press.entry[1], press.entry[2]);
+        return true;
+      }
+      if (press.lifted && frame > press.downAt) {
+        releaseKey(press.entry[1], press.entry[2]);
+        return false;
+      }
+      return true;
+    });
+  };
 
   function makeKeyButton(entry) {
     var button = document.createElement('button');
@@ -178,10 +188,10 @@
     button.textContent = entry[0];
     button.title = entry[3];
     button.dataset.key = entry[3].split(':')[0];
-    var held = new Map();  // pointer id -> the frame count when its press began
+    var held = new Map();  // pointer id -> its press
     var release = function (event) {
       if (!held.has(event.pointerId)) return;
-      releaseAfterFrame(held.get(event.pointerId), entry[1], entry[2]);
+      held.get(event.pointerId).lifted = true;
       held.delete(event.pointerId);
     };
     // Cancelling the press keeps the focus on the canvas and keeps the browser from sending the
@@ -190,8 +200,9 @@
       event.preventDefault();
       if (event.button !== 0 || held.has(event.pointerId)) return;
       button.setPointerCapture(event.pointerId);
-      held.set(event.pointerId, Module['zulFrames'].frames);
-      pressKey(entry[1], entry[2]);
+      var press = { entry: entry, downAt: null, lifted: false };
+      held.set(event.pointerId, press);
+      presses.push(press);
     });
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });
     button.addEventListener('pointerup', release);

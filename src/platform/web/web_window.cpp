@@ -171,11 +171,13 @@ void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cas
 
 // The picture goes on screen when the browser gets the control back; the program goes on at its
 // next animation frame (or at once while the page is hidden, where no frames come). The page
-// counts the frames and the time spent between them for its frame rate.
+// counts the frames and the time spent between them for its frame rate, and hears of each frame
+// (its key buttons press and release their keys between frames).
 EM_ASYNC_JS(void, WaitForNextFrame, (), {
     const page = Module['zulFrames'];
     page.frames++;
     page.workMs += performance.now() - page.resumedAt;
+    if (Module['zulFrameShown']) queueMicrotask(Module['zulFrameShown']);
     await new Promise(resolve => document.hidden ? setTimeout(resolve, 0) : requestAnimationFrame(resolve));
     page.resumedAt = performance.now();
 });
