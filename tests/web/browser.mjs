@@ -136,8 +136,13 @@ class Page {
   async prepare() {
     await this.send('Runtime.enable');
     await this.send('Page.enable');
-    await this.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await this.emulateDesktop();
     await this.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+  }
+
+  async emulateDesktop() {
+    await this.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: false });
   }
 
   async open(url) {
@@ -220,6 +225,20 @@ class Page {
       const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
       return { x: box.x, y: box.y, width: box.width, height: box.height };
     })()`);
+  }
+
+  // A finger put down on the centre of the element that selector names, and lifted again.
+  async tap(selector) {
+    const box = await this.boxOf(selector);
+    await this.touch('touchStart', [[box.x + box.width / 2, box.y + box.height / 2]]);
+    await this.touch('touchEnd');
+  }
+
+  // The 320 x 240 frame behind the picture as the page shows it, at whatever size; steady: once
+  // two screenshots half a second apart agree.
+  async shownFrame({ steady = false } = {}) {
+    const box = await this.boxOf('#canvas');
+    return unzoom(steady ? await this.steadyScreenshot(box.width, box.height) : await this.screenshot(box.width, box.height));
   }
 
   async canvasSize() {
