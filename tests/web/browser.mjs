@@ -227,11 +227,11 @@ class Page {
     })()`);
   }
 
-  // A finger put down on the centre of the element that selector names, and lifted again.
+  // A finger put down on the centre of the element that selector names and lifted at once: both
+  // are sent before Chromium answers the first, so the page may get them between two frames.
   async tap(selector) {
     const box = await this.boxOf(selector);
-    await this.touch('touchStart', [[box.x + box.width / 2, box.y + box.height / 2]]);
-    await this.touch('touchEnd');
+    await Promise.all([this.touch('touchStart', [[box.x + box.width / 2, box.y + box.height / 2]]), this.touch('touchEnd')]);
   }
 
   // The 320 x 240 frame behind the picture as the page shows it, at whatever size; steady: once

@@ -79,6 +79,7 @@ const DRAG = [[40, 40], [120, 90], [200, 160], [243, 227]];
 const GESTURES = [
   {
     name: 'a one-finger drag',
+    settles: true,
     async touch(page) {
       await page.touch('touchStart', [DRAG[0]]);
       for (const point of DRAG.slice(1)) await page.touch('touchMove', [point]);
@@ -104,11 +105,28 @@ const GESTURES = [
     },
   },
   {
+    name: 'a touch that the page cancels',
+    settles: true,
+    async touch(page) {
+      await page.touch('touchStart', [DRAG[0]]);
+      await sleep(300);
+      await page.touch('touchCancel');
+    },
+    // With no button held, the mouse moving over the picture leaves the view alone.
+    async check(page, before, after) {
+      expect(differingPixels(after, before) > 10000, 'the touch did not turn the view');
+      await page.mouse('mouseMoved', ...DRAG.at(-1));
+      const differing = differingPixels(await page.shownFrame({ steady: true }), after);
+      expect(differing === 0, `after the cancelled touch the mouse still turned the view (${differing} pixels)`);
+      return 'turned the view and let go of the button: the mouse moving on turns nothing';
+    },
+  },
+  {
     name: 'a two-finger hold',
     async touch(page) {
       await page.touch('touchStart', [DRAG.at(-1)]);
       await page.touch('touchStart', [DRAG.at(-1), [300, 250]]);
-      await sleep(1500);
+      await sleep(2000);
       await page.touch('touchEnd');
     },
     check: expectFlown,
@@ -117,7 +135,7 @@ const GESTURES = [
     name: 'a long press',
     async touch(page) {
       await page.touch('touchStart', [DRAG.at(-1)]);
-      await sleep(1500);
+      await sleep(2500);
       await page.touch('touchMove', [[DRAG.at(-1)[0] + 4, DRAG.at(-1)[1]]]);
       await page.touch('touchEnd');
     },
@@ -134,10 +152,16 @@ async function expectFlown(page, before, after) {
 
 async function checkGestures(page) {
   await expectInk(page, expected('hud_12'), WHITE, TURRET_LINE_ROWS, 'the start');
+  // Where the viewer has flown to, spinning cubes may be in view, so there the frames are taken
+  // half a second after the fingers have lifted, when it has stopped.
   for (const gesture of GESTURES) {
-    const before = await page.shownFrame({ steady: true });
+    const frame = async () => {
+      if (!gesture.settles) await sleep(500);
+      return page.shownFrame({ steady: gesture.settles });
+    };
+    const before = await frame();
     await gesture.touch(page);
-    const after = await page.shownFrame({ steady: true });
+    const after = await frame();
     step(`${gesture.name} ${await gesture.check(page, before, after)}`);
   }
 }
