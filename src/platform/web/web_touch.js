@@ -216,6 +216,10 @@
   row.id = 'keys';
   KEY_BUTTONS.forEach(function (entry) { row.appendChild(makeKeyButton(entry)); });
   canvas.insertAdjacentElement('afterend', row);
+  var help = document.createElement('div');
+  help.id = 'touch-help';
+  help.textContent = 'One finger on the picture looks around; two fingers, or one held still for half a second, fly.';
+  row.insertAdjacentElement('afterend', help);
 
   // ---- The picture fitted to the screen ----
   // The canvas keeps its pixel size (the zoom's); on a screen too small for it the page shows it
