@@ -166,6 +166,7 @@
   var presses = [];  // { entry, downAt: the frame count when the key went down, or null, lifted }
 
   Module['zulFrameShown'] = function () {
+    if (presses.length === 0) return;
     var frame = Module['zulFrames'].frames;
     presses = presses.filter(function (press) {
       if (press.downAt === null) {
