@@ -56,24 +56,25 @@ async function checkFitted(page, [width, height], fills) {
 
 const SCREENS = [
   { size: [390, 844], fills: 'width' },
-  { size: [844, 390], fills: 'height', zoom: '1280\u00d7960' },
+  { size: [844, 390], fills: 'height', alsoAtZoom4: true },
 ];
 
 async function checkLayouts(page) {
-  for (const { size, fills, zoom } of SCREENS) {
+  for (const { size, fills, alsoAtZoom4 } of SCREENS) {
     await page.emulateTouchScreen(...size);
     await sleep(300);
     await checkFitted(page, size, fills);
-    if (!zoom) continue;
-    await page.tap(`#keys button[title^="F4:"]`);
-    await page.waitFor('Module.canvas.width === 1280', 10000, `the ${zoom} button did not make the canvas 1280x960`);
+    if (!alsoAtZoom4) continue;
+    await page.tap('#keys button[data-key="F4"]');
+    await page.waitFor('Module.canvas.width === 1280', 10000, 'the 1280x960 button did not make the canvas 1280x960');
     await checkFitted(page, size, fills);
-    await page.tap(`#keys button[title^="F3:"]`);
+    await page.tap('#keys button[data-key="F3"]');
     await page.waitFor('Module.canvas.width === 960', 10000, 'the 960x720 button did not bring the canvas back');
   }
 }
 
-// One finger dragged along a path, then held still; the mouse with the right button along it.
+// The path of the one-finger drag and of the mouse after it; the view stays at its end, where the
+// holds that follow start.
 const DRAG = [[40, 40], [120, 90], [200, 160], [243, 227]];
 
 const GESTURES = [
