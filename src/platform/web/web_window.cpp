@@ -18,7 +18,7 @@ struct WebWindowSystem {
     GLFWwindow* Window;
     PlatformEventHandler Handler;
     bool Hidden;  // the page is not shown (another tab, a minimised browser)
-    uint32_t ButtonFlags;  // held buttons as Win32's mouse messages carry them
+    uintptr_t ButtonFlags;  // the held buttons' MOUSE_FLAG_ bits
     const char* OpenFailure;  // why the last window did not open, "" once one has
     PlatformEventQueue Queue;
 };
@@ -39,10 +39,10 @@ static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     return virtualKey != 122 && virtualKey != 123;
 }
 
-static uint32_t ButtonFlag(unsigned short button) {
-    if (button == 0) return 0x01;  // MK_LBUTTON
-    if (button == 2) return 0x02;  // MK_RBUTTON
-    return button == 1 ? 0x10 : 0;  // MK_MBUTTON
+static uintptr_t ButtonFlag(unsigned short button) {
+    if (button == 0) return MOUSE_FLAG_LEFT;
+    if (button == 2) return MOUSE_FLAG_RIGHT;
+    return button == 1 ? MOUSE_FLAG_MIDDLE : 0;
 }
 
 static int32_t ButtonKey(unsigned short button) {
@@ -66,10 +66,8 @@ static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
     double shownHeight = 0.0;
     emscripten_get_canvas_element_size(CANVAS, &width, &height);
     emscripten_get_element_css_size(CANVAS, &shownWidth, &shownHeight);
-    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, WindowSystem.ButtonFlags);
-    event.X = InCanvasPixels(mouse->targetX, width, shownWidth) & 0xFFFF;
-    event.Y = InCanvasPixels(mouse->targetY, height, shownHeight) & 0xFFFF;
-    PostEvent(event);
+    PostEvent(MakeMouseMoveEvent(InCanvasPixels(mouse->targetX, width, shownWidth),
+                                 InCanvasPixels(mouse->targetY, height, shownHeight), WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
@@ -82,11 +80,14 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     } else {
         WindowSystem.ButtonFlags &= ~ButtonFlag(mouse->button);
     }
-    PostEvent(MakeEvent(EVENT_MOUSE_BUTTON, WindowSystem.ButtonFlags));
+    PostEvent(MakeMouseButtonEvent(WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
-static void QueueActivation(bool active) { PostEvent(MakeActivationEvent(active, WindowSystem.Hidden)); }
+// Win32 sends activation messages to the window rather than posting them.
+static void QueueActivation(bool active) {
+    QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden));
+}
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
@@ -162,9 +163,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
 void PlatformCloseWindow() { AdapterForgetContext(); }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    if (!TakeQueuedEvent(WindowSystem.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && WindowSystem.Handler) WindowSystem.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(WindowSystem.Queue, WindowSystem.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
