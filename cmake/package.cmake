@@ -14,7 +14,9 @@ this machine only) and open zul.html in a browser; opened straight from the disk
 not run.")
   set(ZUL_PACKAGE_FILES "Its six pictures are in zul.data; map 0 is saved in the browser's own storage for the
 page's address, so it survives a reload. In the page F1 ... F4 resize the picture and M does
-nothing.")
+nothing. On a phone or tablet one finger on the picture looks around, two fingers (or one held
+still for half a second) fly, and the buttons under the picture
+send the keys.")
   set(ZUL_PACKAGE_NEWLINES UNIX)
   set(CPACK_GENERATOR ZIP)
 elseif(WIN32)
