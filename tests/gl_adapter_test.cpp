@@ -274,30 +274,9 @@ Picture DrawScene(bool throughLayer) {
     return picture;
 }
 
-// Differing pixels with another one left, right, above or below: ties along an edge through pixel
-// centres give lines one pixel wide at most.
-int CountDifferingSideBySide(const Picture& a, const Picture& b) {
-    auto differs = [&](int x, int y) {
-        const int i = y * FRAME_WIDTH + x;
-        return x >= 0 && y >= 0 && x < FRAME_WIDTH && y < FRAME_HEIGHT && !SamePixel(a, i, b, i);
-    };
-    int sideBySide = 0;
-    for (int y = 0; y < FRAME_HEIGHT; y++) {
-        for (int x = 0; x < FRAME_WIDTH; x++) {
-            sideBySide += differs(x, y) && (differs(x + 1, y) || differs(x, y + 1)) ? 1 : 0;
-        }
-    }
-    return sideBySide;
-}
-
 enum Match {
     SAME,         // pixel for pixel
     TEXEL_EDGES,  // at most 0.05 % of the pixels differ, each alone and at a texel edge
-    // Looking straight along an axis, edges between faces run through pixel centres (a shaft's
-    // corners along the view's diagonals), where the layer's rounding (model-view, then
-    // projection) and GL's (both at once) may give the pixel to the other face: at most 0.2 % of
-    // the pixels differ, in lines one pixel wide.
-    EDGE_TIES,
 };
 
 // Views of both worlds at three view radii, at the world's edges and looking straight up and
@@ -317,16 +296,16 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
         {"world 0, the start view", 0, 12, {100, 100, 100}, 0, 0, 0, false, SAME},
         {"world 0, R=1, straight down", 0, 1, {100, 100, 100}, 90, 0, 0, false, SAME},
         {"world 0, R=30, straight down", 0, 30, {100, 100, 100}, 0, 0, 0, false, SAME},
-        {"world 0, R=12, straight up", 0, 12, {100, 100, 100}, 0, 180, 0, false, EDGE_TIES},
-        {"world 1, R=30, straight up", 1, 30, {100, 100, 100}, 270, 180, 0, false, EDGE_TIES},
+        {"world 0, R=12, straight up", 0, 12, {100, 100, 100}, 0, 180, 0, false, TEXEL_EDGES},
+        {"world 1, R=30, straight up", 1, 30, {100, 100, 100}, 270, 180, 0, false, SAME},
         {"world 0, R=12, across floors and walls", 0, 12, {100, 100, 100}, 420, 156, 41, true, TEXEL_EDGES},
         {"world 0, R=30, level", 0, 30, {100, 100, 100}, 84, 90, 41, true, TEXEL_EDGES},
         {"world 1, R=12, the start cell", 1, 12, {100, 100, 100}, 200, 100, 41, true, TEXEL_EDGES},
         {"world 1, R=30, looking down a slope", 1, 30, {100, 100, 100}, 33, 60, 17, true, TEXEL_EDGES},
         {"world 0, R=12, at the corner cell (1, 1, 1)", 0, 12, {1, 1, 1}, 225, 125, 41, true, TEXEL_EDGES},
         {"world 1, R=30, at the far corner (198, 198, 198)", 1, 30, {198, 198, 198}, 45, 55, 41, true, TEXEL_EDGES},
-        {"world 0, R=12, on the y = 0 side, straight down", 0, 12, {100, 1, 100}, 0, 0, 0, false, EDGE_TIES},
-        {"world 0, R=12, at the corner cell (1, 1, 1), straight up", 0, 12, {1, 1, 1}, 0, 180, 0, false, EDGE_TIES},
+        {"world 0, R=12, on the y = 0 side, straight down", 0, 12, {100, 1, 100}, 0, 0, 0, false, TEXEL_EDGES},
+        {"world 0, R=12, at the corner cell (1, 1, 1), straight up", 0, 12, {1, 1, 1}, 0, 180, 0, false, SAME},
     };
     int32_t world = -1;
     for (const View& view : views) {
@@ -358,9 +337,6 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
         ASSERT_GT(CountCovered(direct), FRAME_WIDTH * FRAME_HEIGHT / 10);
         if (view.Expected == SAME) {
             EXPECT_EQ(differing, 0);
-        } else if (view.Expected == EDGE_TIES) {
-            EXPECT_LE(differing, FRAME_WIDTH * FRAME_HEIGHT / 500);
-            EXPECT_EQ(CountDifferingSideBySide(layered, direct), 0);
         } else {
             EXPECT_LE(differing, FRAME_WIDTH * FRAME_HEIGHT / 2000);  // 0.05 %
             EXPECT_EQ(CountDifferingOffEdges(layered, direct), 0);

@@ -15,6 +15,11 @@ constexpr int32_t MAX_BATCHES = 8;
 constexpr int32_t MODELVIEW_STACK_DEPTH = 32;  // the smallest depth GL promises
 constexpr int32_t MAX_TRACKED_TEXTURES = 64;
 constexpr int32_t READ_STRIP_BYTES = 320 * 240 * 4;  // a whole frame in one strip
+// A quad is left out only when all its corners lie beyond one side of the clip volume by more
+// than this share of their clip coordinates, far more than the rounding of either side's
+// arithmetic: what is left out could not have given a fragment.
+constexpr float CLIP_MARGIN = 1.0e-4f;
+constexpr uint32_t ALL_CLIP_SIDES = 0x3f;
 
 // Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
 struct Matrix {
@@ -23,10 +28,10 @@ struct Matrix {
 
 constexpr Matrix IDENTITY = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
-// One corner as the GL underneath reads it: texture coordinate, then eye-space position.
+// One corner as the GL underneath reads it: texture coordinate, then clip-space position.
 struct BatchVertex {
     float S, T;
-    float X, Y, Z;
+    float X, Y, Z, W;
 };
 
 struct QuadBatch {
@@ -51,7 +56,15 @@ struct AdapterState {
     // begin/end pairs are empty. The quad being built lies in the batch past its QuadCount.
     QuadBatch* Batch = nullptr;
     int32_t CornerCount = 0;
+    uint32_t QuadOutside = ALL_CLIP_SIDES;  // the sides of the clip volume that every corner so far lies beyond
     float S = 0.0f, T = 0.0f;  // current texture coordinate
+
+    // GL's projection matrix, read from GL when a quad needs it after the projection changed,
+    // and the projection times the model-view, made when a quad needs it after either changed.
+    Matrix Projection = IDENTITY;
+    bool ProjectionKnown = false;
+    Matrix Clip = IDENTITY;
+    bool ClipKnown = false;
 
     GLuint BoundTexture = 0;  // as the core bound it
     GLuint LowerTexture = 0;  // as the GL underneath has it bound
@@ -86,7 +99,11 @@ void ScaleMatrix(float* m, float x, float y, float z) {
     }
 }
 
-void DropPending() { Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false; }
+// Called whenever the top of the model-view stack may have changed.
+void DropPending() {
+    Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false;
+    Adapter.ClipKnown = false;
+}
 
 // The same arithmetic, in the same order, as if each call had been applied when it came.
 void MakeTop() {
@@ -127,8 +144,8 @@ int CoordinateAxis(const float v[3]) {
 // The rotation of glRotatef; turns about a coordinate axis are built without the general
 // formula, so their zero entries stay exactly zero.
 Matrix RotationMatrix(float angle, float x, float y, float z) {
-    const float s = static_cast<float>(sin(angle * M_PI / 180.0));
-    const float c = static_cast<float>(cos(angle * M_PI / 180.0));
+    const float s = sinf(static_cast<float>(angle * M_PI / 180.0));
+    const float c = cosf(static_cast<float>(angle * M_PI / 180.0));
     Matrix m = IDENTITY;
     auto at = [&m](int r, int col) -> float& { return m.M[col * 4 + r]; };
     const float direction[3] = {x, y, z};
@@ -150,33 +167,68 @@ Matrix RotationMatrix(float angle, float x, float y, float z) {
     x /= length;
     y /= length;
     z /= length;
+    // The products are rounded in the order GL drivers round them: each pair of axes first.
+    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, yz = y * z, zx = z * x;
+    const float xs = x * s, ys = y * s, zs = z * s;
     const float oneMinusC = 1.0f - c;
-    at(0, 0) = oneMinusC * x * x + c;
-    at(0, 1) = oneMinusC * x * y - z * s;
-    at(0, 2) = oneMinusC * z * x + y * s;
-    at(1, 0) = oneMinusC * x * y + z * s;
-    at(1, 1) = oneMinusC * y * y + c;
-    at(1, 2) = oneMinusC * y * z - x * s;
-    at(2, 0) = oneMinusC * z * x - y * s;
-    at(2, 1) = oneMinusC * y * z + x * s;
-    at(2, 2) = oneMinusC * z * z + c;
+    at(0, 0) = oneMinusC * xx + c;
+    at(0, 1) = oneMinusC * xy - zs;
+    at(0, 2) = oneMinusC * zx + ys;
+    at(1, 0) = oneMinusC * xy + zs;
+    at(1, 1) = oneMinusC * yy + c;
+    at(1, 2) = oneMinusC * yz - xs;
+    at(2, 0) = oneMinusC * zx - ys;
+    at(2, 1) = oneMinusC * yz + xs;
+    at(2, 2) = oneMinusC * zz + c;
     return m;
 }
 
-// The model-view matrix is only ever built from translations, scales and rotations, so a
-// corner's eye-space w is 1 and three coordinates carry it.
-BatchVertex EyeVertex(float x, float y, float z) {
-    const float* m = CurrentModelView().M;
-    return BatchVertex{Adapter.S, Adapter.T, m[0] * x + m[4] * y + m[8] * z + m[12],
-                       m[1] * x + m[5] * y + m[9] * z + m[13], m[2] * x + m[6] * y + m[10] * z + m[14]};
+void KnowProjection() {
+    if (Adapter.ProjectionKnown) return;
+    glGetFloatv(GL_PROJECTION_MATRIX, Adapter.Projection.M);
+    Adapter.ProjectionKnown = true;
 }
 
-// Quads from client memory in one draw; the GL underneath holds identity model-view matrices.
+// The corner in clip space, through the projection times the model-view as GL drivers multiply
+// them, so that the picture's edge ties fall as they do in the driver's own transform.
+BatchVertex ClipVertex(float x, float y, float z) {
+    if (Adapter.Pending) MakeTop();
+    if (!Adapter.ClipKnown) {
+        KnowProjection();
+        Adapter.Clip = Adapter.Projection;
+        MultiplyMatrix(Adapter.Clip, Adapter.ModelView[Adapter.ModelViewTop]);
+        Adapter.ClipKnown = true;
+    }
+    const float* m = Adapter.Clip.M;
+    return BatchVertex{Adapter.S,
+                       Adapter.T,
+                       m[0] * x + m[4] * y + m[8] * z + m[12],
+                       m[1] * x + m[5] * y + m[9] * z + m[13],
+                       m[2] * x + m[6] * y + m[10] * z + m[14],
+                       m[3] * x + m[7] * y + m[11] * z + m[15]};
+}
+
+// The sides of the clip volume (bits for x > w, x < -w, y > w, y < -w, z > w, z < -w) that the
+// corner lies beyond, by the margin.
+uint32_t ClipSidesBeyond(const BatchVertex& v) {
+    const float clip[3] = {v.X, v.Y, v.Z};
+    const float w = v.W;
+    uint32_t sides = 0;
+    for (int axis = 0; axis < 3; axis++) {
+        const float margin = CLIP_MARGIN * (fabsf(clip[axis]) + fabsf(w));
+        if (clip[axis] - w > margin) sides |= 1u << (axis * 2);
+        if (clip[axis] + w < -margin) sides |= 2u << (axis * 2);
+    }
+    return sides;
+}
+
+// Quads from client memory in one draw, in clip space: the GL underneath holds an identity
+// model-view matrix, and the caller loads an identity projection for them.
 void DrawQuads(const BatchVertex* vertices, int32_t quadCount) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &vertices[0].S);
-    glVertexPointer(3, GL_FLOAT, sizeof(BatchVertex), &vertices[0].X);
+    glVertexPointer(4, GL_FLOAT, sizeof(BatchVertex), &vertices[0].X);
     glDrawArrays(GL_QUADS, 0, quadCount * 4);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -189,10 +241,25 @@ void BindLowerTexture(GLuint texture) {
 }
 
 void DrawBatch(QuadBatch& batch) {
-    if (batch.QuadCount == 0) return;
     BindLowerTexture(batch.Texture);
     DrawQuads(batch.Vertices, batch.QuadCount);
     batch.QuadCount = 0;
+}
+
+// The waiting quads of one batch, or of all when batch is null, under an identity projection;
+// GL's projection is put back afterwards.
+void DrawBatches(QuadBatch* only) {
+    bool any = false;
+    for (QuadBatch& batch : Adapter.Batches) any = any || batch.QuadCount > 0;
+    if (!any) return;
+    KnowProjection();
+    if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    for (QuadBatch& batch : Adapter.Batches) {
+        if (batch.QuadCount > 0 && (!only || only == &batch)) DrawBatch(batch);
+    }
+    glLoadMatrixf(Adapter.Projection.M);
+    if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(Adapter.MatrixMode);
 }
 
 // The batch of this texture, or a free one; when all are taken by other textures they are drawn.
@@ -216,12 +283,16 @@ BatchVertex& NextCorner() {
     QuadBatch& batch = *Adapter.Batch;
     if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
         // Drawn early; within a batch the order does not matter, since the depth test decides.
-        DrawBatch(batch);
+        DrawBatches(&batch);
     }
     return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
 }
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
+
+// Any matrix call outside the model-view mode may change the projection (gluPerspective multiplies
+// whichever matrix is current); the texture matrix is never used, so this costs nothing.
+void ForgetProjection() { Adapter.ProjectionKnown = Adapter.ClipKnown = false; }
 
 // Primitives other than quads go through unbatched, under the adapter's matrix.
 void LoadLowerModelView(const Matrix& m) {
@@ -287,7 +358,7 @@ void DrawFrameQuad(GLsizei width, GLsizei height) {
     // The pixels pass the depth test whatever the depth buffer holds, as at raster depth 0.
     if (Adapter.DepthTestEnabled) glDisable(GL_DEPTH_TEST);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture's colours unmodulated
-    const BatchVertex corners[4] = {{0, 0, -1, -1, 0}, {1, 0, 1, -1, 0}, {1, 1, 1, 1, 0}, {0, 1, -1, 1, 0}};
+    const BatchVertex corners[4] = {{0, 0, -1, -1, 0, 1}, {1, 0, 1, -1, 0, 1}, {1, 1, 1, 1, 0, 1}, {0, 1, -1, 1, 0, 1}};
     DrawQuads(corners, 1);
     glColor4f(Adapter.Colour[0], Adapter.Colour[1], Adapter.Colour[2], Adapter.Colour[3]);
     if (Adapter.DepthTestEnabled) glEnable(GL_DEPTH_TEST);
@@ -329,6 +400,7 @@ void ForgetState() {
     Adapter.ModelViewTop = 0;
     DropPending();
     Adapter.Primitive = 0;
+    Adapter.ProjectionKnown = false;
     Adapter.BoundTexture = 0;
     Adapter.TextureEnabled = false;
     Adapter.DepthTestEnabled = false;
@@ -341,7 +413,7 @@ void ForgetState() {
 
 // Afterwards the GL underneath has the core's texture bound again, for the call that follows.
 void AdapterFlush() {
-    for (QuadBatch& batch : Adapter.Batches) DrawBatch(batch);
+    DrawBatches(nullptr);
     BindLowerTexture(Adapter.BoundTexture);
 }
 
@@ -377,6 +449,7 @@ void AdapterTakeOver() {
     // which the batches are drawn.
     Adapter.ModelViewTop = 0;
     DropPending();
+    Adapter.ProjectionKnown = false;
     glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
     LoadLowerModelView(IDENTITY);
 }
@@ -385,6 +458,7 @@ void APIENTRY AdapterBegin(GLenum mode) {
     Adapter.Primitive = mode;
     Adapter.Batch = nullptr;
     Adapter.CornerCount = 0;
+    Adapter.QuadOutside = ALL_CLIP_SIDES;
     if (mode == GL_QUADS) return;
     AdapterFlush();
     LoadLowerModelView(CurrentModelView());
@@ -406,9 +480,13 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         if (PassingThrough()) glVertex3f(x, y, z);
         return;
     }
-    NextCorner() = EyeVertex(x, y, z);
+    BatchVertex& corner = NextCorner();
+    corner = ClipVertex(x, y, z);
+    Adapter.QuadOutside &= ClipSidesBeyond(corner);
     if (++Adapter.CornerCount == 4) {
-        Adapter.Batch->QuadCount++;
+        // A quad wholly beyond one side of the clip volume is overwritten by the next one.
+        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
         Adapter.CornerCount = 0;
     }
 }
@@ -436,6 +514,7 @@ void APIENTRY AdapterLoadIdentity() {
         return;
     }
     AdapterFlush();
+    ForgetProjection();
     glLoadIdentity();
 }
 
@@ -461,12 +540,14 @@ void APIENTRY AdapterPopMatrix() {
         return;
     }
     AdapterFlush();
+    ForgetProjection();
     glPopMatrix();
 }
 
 void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     if (!ModelViewMode()) {
         AdapterFlush();
+        ForgetProjection();
         glTranslatef(x, y, z);
         return;
     }
@@ -480,6 +561,7 @@ void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
 void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
     if (!ModelViewMode()) {
         AdapterFlush();
+        ForgetProjection();
         glScalef(x, y, z);
         return;
     }
@@ -493,10 +575,12 @@ void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
 void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     if (!ModelViewMode()) {
         AdapterFlush();
+        ForgetProjection();
         glRotatef(angle, x, y, z);
         return;
     }
     MultiplyMatrix(CurrentModelView(), RotationMatrix(angle, x, y, z));
+    Adapter.ClipKnown = false;
 }
 
 // Binding needs no flush: each texture's quads wait in a batch of their own, and the GL
@@ -513,6 +597,7 @@ void APIENTRY AdapterBindTexture(GLenum target, GLuint texture) {
 // The projection stays with the GL underneath; only the core's model-view is kept here.
 void APIENTRY AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     AdapterFlush();
+    ForgetProjection();
     gluPerspective(fovy, aspect, zNear, zFar);
 }
 

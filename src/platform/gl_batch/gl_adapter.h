@@ -7,6 +7,10 @@
 // - Batched: quads between glBegin(GL_QUADS) and glEnd, under a model-view matrix built from
 //   glLoadIdentity, glTranslatef, glScalef and glRotatef. Any other primitive goes to the GL
 //   underneath at once, unbatched, after the waiting quads.
+// - Quads are transformed to clip space here, by the projection (read back from the GL
+//   underneath) times the model-view, multiplied and rounded as GL drivers do, and drawn under
+//   identity matrices. A quad whose four corners all lie beyond one side of the clip volume is
+//   left out; no other clipping is done here, and user clip planes are not known to the layer.
 // - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
 //   number). A ninth texture, or a full batch, draws the waiting quads first.
 // - Quads of one texture are drawn in one call, not in the order they came: only the depth
@@ -21,8 +25,8 @@
 // - glReadPixels of GL_RGB and GL_UNSIGNED_BYTE is read as RGBA in strips of 320 x 240 pixels and
 //   packed down; other formats go to the GL underneath as they are.
 // - glHint(GL_PERSPECTIVE_CORRECTION_HINT) is dropped, since WebGL refuses it.
-// - The GL underneath holds an identity model-view matrix while the layer is in use, and sees
-//   the core's state only through it: a caller that draws straight to GL for a while hands the
+// - The GL underneath holds an identity model-view matrix while the layer is in use (and an
+//   identity projection while it draws the batches), and sees the core's state only through it: a caller that draws straight to GL for a while hands the
 //   context back with AdapterTakeOver.
 #pragma once
 
