@@ -15,10 +15,6 @@ constexpr int32_t MAX_BATCHES = 8;
 constexpr int32_t MODELVIEW_STACK_DEPTH = 32;  // the smallest depth GL promises
 constexpr int32_t MAX_TRACKED_TEXTURES = 64;
 constexpr int32_t READ_STRIP_BYTES = 320 * 240 * 4;  // a whole frame in one strip
-// A quad is left out only when all its corners lie beyond one side of the clip volume by more
-// than this share of their clip coordinates, far more than the rounding of either side's
-// arithmetic: what is left out could not have given a fragment.
-constexpr float CLIP_MARGIN = 1.0e-4f;
 constexpr uint32_t ALL_CLIP_SIDES = 0x3f;
 
 // Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
@@ -38,6 +34,13 @@ struct QuadBatch {
     GLuint Texture;
     int32_t QuadCount;
     BatchVertex Vertices[MAX_BATCH_QUADS * 4];
+};
+
+// One row of the projection as its entries other than zero, in the order of their columns.
+struct ProjectionRow {
+    int32_t Count;
+    int32_t Column[4];
+    float Entry[4];
 };
 
 struct AdapterState {
@@ -63,6 +66,7 @@ struct AdapterState {
     // and the projection times the model-view, made when a quad needs it after either changed.
     Matrix Projection = IDENTITY;
     bool ProjectionKnown = false;
+    ProjectionRow ProjectionRows[4];
     Matrix Clip = IDENTITY;
     bool ClipKnown = false;
 
@@ -186,19 +190,41 @@ Matrix RotationMatrix(float angle, float x, float y, float z) {
 void KnowProjection() {
     if (Adapter.ProjectionKnown) return;
     glGetFloatv(GL_PROJECTION_MATRIX, Adapter.Projection.M);
+    for (int r = 0; r < 4; r++) {
+        ProjectionRow& row = Adapter.ProjectionRows[r];
+        row.Count = 0;
+        for (int c = 0; c < 4; c++) {
+            const float entry = Adapter.Projection.M[c * 4 + r];
+            if (entry == 0.0f) continue;
+            row.Column[row.Count] = c;
+            row.Entry[row.Count++] = entry;
+        }
+    }
     Adapter.ProjectionKnown = true;
+}
+
+// The projection times the model-view, as MultiplyMatrix gives it: the terms of the projection's
+// zero entries are left out, which changes at most the sign of a zero (a perspective has 5 entries
+// other than zero of 16).
+void MakeClipMatrix() {
+    KnowProjection();
+    const float* b = Adapter.ModelView[Adapter.ModelViewTop].M;
+    for (int r = 0; r < 4; r++) {
+        const ProjectionRow& row = Adapter.ProjectionRows[r];
+        for (int c = 0; c < 4; c++) {
+            float sum = row.Count > 0 ? row.Entry[0] * b[c * 4 + row.Column[0]] : 0.0f;
+            for (int k = 1; k < row.Count; k++) sum += row.Entry[k] * b[c * 4 + row.Column[k]];
+            Adapter.Clip.M[c * 4 + r] = sum;
+        }
+    }
+    Adapter.ClipKnown = true;
 }
 
 // The corner in clip space, through the projection times the model-view as GL drivers multiply
 // them, so that the picture's edge ties fall as they do in the driver's own transform.
 BatchVertex ClipVertex(float x, float y, float z) {
     if (Adapter.Pending) MakeTop();
-    if (!Adapter.ClipKnown) {
-        KnowProjection();
-        Adapter.Clip = Adapter.Projection;
-        MultiplyMatrix(Adapter.Clip, Adapter.ModelView[Adapter.ModelViewTop]);
-        Adapter.ClipKnown = true;
-    }
+    if (!Adapter.ClipKnown) MakeClipMatrix();
     const float* m = Adapter.Clip.M;
     return BatchVertex{Adapter.S,
                        Adapter.T,
@@ -209,17 +235,12 @@ BatchVertex ClipVertex(float x, float y, float z) {
 }
 
 // The sides of the clip volume (bits for x > w, x < -w, y > w, y < -w, z > w, z < -w) that the
-// corner lies beyond, by the margin.
+// corner lies strictly beyond. The GL underneath clips these very coordinates, so a quad whose
+// corners all lie beyond one side could not have given a fragment: the comparisons are exact.
 uint32_t ClipSidesBeyond(const BatchVertex& v) {
-    const float clip[3] = {v.X, v.Y, v.Z};
     const float w = v.W;
-    uint32_t sides = 0;
-    for (int axis = 0; axis < 3; axis++) {
-        const float margin = CLIP_MARGIN * (fabsf(clip[axis]) + fabsf(w));
-        if (clip[axis] - w > margin) sides |= 1u << (axis * 2);
-        if (clip[axis] + w < -margin) sides |= 2u << (axis * 2);
-    }
-    return sides;
+    return (v.X > w ? 1u : 0u) | (v.X < -w ? 2u : 0u) | (v.Y > w ? 4u : 0u) | (v.Y < -w ? 8u : 0u) |
+           (v.Z > w ? 16u : 0u) | (v.Z < -w ? 32u : 0u);
 }
 
 // Quads from client memory in one draw, in clip space: the GL underneath holds an identity

@@ -8,7 +8,8 @@
 EM_JS(void, ShowProgramEnded, (int exitCode), { Module['zulEnded'](exitCode); });
 
 int main() {
-    Gl = AdapterGlTable();  // the core's calls go to the GL emulation through the adapter
+    // The core's calls go to the GL emulation through the adapter, whose entry points the table
+    // holds from the start.
     const int exitCode = ZulMain();
     ShowProgramEnded(exitCode);
     return exitCode;
