@@ -8,7 +8,7 @@
 //   glLoadIdentity, glTranslatef, glScalef and glRotatef. Any other primitive goes to the GL
 //   underneath at once, unbatched, after the waiting quads.
 // - Quads are transformed to clip space here, by the projection (read back from the GL
-//   underneath) times the model-view, multiplied and rounded as GL drivers do, and drawn under
+//   underneath) times the model-view, multiplied and rounded as Mesa does, and drawn under
 //   identity matrices. A quad whose four corners all lie beyond one side of the clip volume is
 //   left out; no other clipping is done here, and user clip planes are not known to the layer.
 // - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
