@@ -7,7 +7,7 @@
 // then counts as failed; a store that gave up this way is aborted, so the record stays as it was.
 // Only the files directly in map/ are kept. Without Web Locks (a page served over plain HTTP from
 // another machine) two tabs can still save at the same moment, and the line says so.
-var STORAGE_TIME_LIMIT_MS = 8000;
+var STORAGE_TIME_LIMIT_MS = 5000;
 var STORAGE_DATABASE = 'zul';
 var STORAGE_RECORDS = 'maps';
 var MAP_FOLDER = '/map/';
@@ -40,6 +40,7 @@ function zulStorageLine(text) {
 // The reason a storage call failed, as the browser names it.
 function zulReason(error) {
   if (!error) return 'no reason given';
+  if (error.name === 'Error') return error.message;
   return error.name ? error.name + (error.message ? ': ' + error.message : '') : String(error);
 }
 
@@ -292,10 +293,11 @@ zulStorage.storeFile = function (fromPath, toPath) {
   } catch (error) {
     return Promise.resolve(false);
   }
+  var map = 'Map ' + name.replace(/\.map$/, '');
   return zulStoreMap(name, bytes).then(function (reason) {
     zulStorageLine(reason ?
-      'Map ' + name + ' could not be stored in the browser\'s storage (' + reason + '): the stored one is the one from before.' :
-      'Map ' + name + ' is stored in the browser\'s storage.');
+      map + ' could not be stored in the browser\'s storage (' + reason + '): the stored one is the one from before.' :
+      map + ' is stored in the browser\'s storage.');
     return !reason;
   });
 };
