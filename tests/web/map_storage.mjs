@@ -7,7 +7,8 @@ export const MAP_BYTES = 15999998;
 // The page's storage of map/ as { name: 'size sha-256' }, read in the page itself.
 export const STORED_MAPS = `new Promise((resolve, reject) => {
   const opening = indexedDB.open('zul');
-  opening.onerror = () => reject(opening.error);
+  opening.onupgradeneeded = () => opening.transaction.abort();  // no database: nothing stored
+  opening.onerror = () => (opening.error.name === 'AbortError' ? resolve({}) : reject(opening.error));
   opening.onsuccess = async () => {
     const db = opening.result;
     if (!db.objectStoreNames.contains('maps')) { db.close(); resolve({}); return; }

@@ -144,7 +144,7 @@ try {
     expect(stored === expected, `${fault.name}: the storage holds ${stored}, expected ${expected}`);
     const inPage = await page.evaluate(MAP_IN_PAGE);
     expect(inPage === oldMap, `${fault.name}: map/0.map in the page is ${inPage}, not the map saved before`);
-    console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds the ${fault.stored === 'old' ? 'old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
+    console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
     await sleep(1500);
   }
   const stores = await page.evaluate('Module.zulMapsStored');

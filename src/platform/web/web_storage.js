@@ -64,27 +64,35 @@ function zulWithinLimit(work, what, onLate) {
 }
 
 // Opens a database; a database that does not exist yet is created only when create is set,
-// otherwise the open fails with NotFoundError and nothing is made. Connections close as soon as
-// another tab or "clear site data" wants the database changed or gone.
+// otherwise the open fails with NotFoundError and nothing is made. A maps database left without
+// its object store (made by someone else's open) gets it at a new version. Connections close as
+// soon as another tab or "clear site data" wants the database changed or gone.
 function zulOpenDatabase(name, create) {
-  var work = new Promise(function (resolve, reject) {
-    var opening = indexedDB.open(name);
-    opening.onupgradeneeded = function (event) {
-      if (!create) {
-        opening.transaction.abort();
-        return;
-      }
-      opening.result.createObjectStore(STORAGE_RECORDS);
-    };
-    opening.onsuccess = function () {
-      var db = opening.result;
-      db.onversionchange = function () { db.close(); };
-      resolve(db);
-    };
-    opening.onerror = function (event) {
-      event.preventDefault();
-      reject(create ? opening.error : new DOMException('no such database', 'NotFoundError'));
-    };
+  var open = function (version) {
+    return new Promise(function (resolve, reject) {
+      var opening = version ? indexedDB.open(name, version) : indexedDB.open(name);
+      opening.onupgradeneeded = function () {
+        if (!create) {
+          opening.transaction.abort();
+          return;
+        }
+        if (!opening.result.objectStoreNames.contains(STORAGE_RECORDS)) opening.result.createObjectStore(STORAGE_RECORDS);
+      };
+      opening.onsuccess = function () {
+        var db = opening.result;
+        db.onversionchange = function () { db.close(); };
+        resolve(db);
+      };
+      opening.onerror = function (event) {
+        event.preventDefault();
+        reject(create ? opening.error : new DOMException('no such database', 'NotFoundError'));
+      };
+    });
+  };
+  var work = open(0).then(function (db) {
+    if (!create || db.objectStoreNames.contains(STORAGE_RECORDS)) return db;
+    db.close();
+    return open(db.version + 1);
   });
   return zulWithinLimit(work, 'opening the browser\'s storage', function (db) { db.close(); });
 }
