@@ -81,12 +81,18 @@ export async function openBrowser(extraArguments = []) {
     chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
   });
 
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-  const page = new Page((method, params) => send(method, params, sessionId), listeners, sessionId);
-  await page.prepare();
+  const openPage = async () => {
+    const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+    const opened = new Page((method, params) => send(method, params, sessionId), listeners, sessionId);
+    await opened.prepare();
+    return opened;
+  };
+  const page = await openPage();
   return {
     page,
+    // Another tab of the same browser and profile, so with the same storage.
+    openPage,
     // Chromium is asked to close with all its processes; only if it does not is it killed.
     close: async () => {
       const closed = send('Browser.close').catch(() => {});
