@@ -2,6 +2,10 @@
 // into the page's own records once, and a reload at any moment of a save leaves the storage
 // holding the old map or the new one, whole, and never a save's unfinished ".saving" file.
 // Usage: node save_reload_test.mjs WEB_FOLDER
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
 import { openBrowser, serveFolder, sleep } from './browser.mjs';
 import { MAP_BYTES, storedMaps } from './map_storage.mjs';
 
@@ -57,27 +61,31 @@ const MOMENTS = [
   },
   {
     name: 'just after the final step',
-    world: '2',
+    world: '1',  // not the world of the save before, which may have been stored
     reload: async (page, stores) => page.waitFor(`Module.zulMapsStored > ${stores}`, 40000, 'the save did not store map 0'),
     stored: 'new',
   },
 ];
 
-const server = await serveFolder(webFolder);
+// The program's files, and beside them an empty page of the same address to prepare the storage in.
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-web-'));
+for (const name of fs.readdirSync(webFolder)) fs.symlinkSync(path.resolve(webFolder, name), path.join(folder, name));
+fs.writeFileSync(path.join(folder, 'blank.html'), '<!doctype html><title>blank</title>');
+const server = await serveFolder(folder);
 const browser = await openBrowser();
 const page = browser.page;
 let failed = false;
 try {
-  // The page's address, with its own scripts kept from running while IDBFS's database is made.
-  await page.send('Emulation.setScriptExecutionDisabled', { value: true });
-  await page.navigate(`${server.url}/zul.html`);
-  await sleep(1000);
+  await page.navigate(`${server.url}/blank.html`);
+  await page.waitFor('document.title === "blank"', 10000, 'the blank page did not open');
   const kept = await page.evaluate(IDBFS_AS_LEFT);
-  await page.send('Emulation.setScriptExecutionDisabled', { value: false });
   await page.open(`${server.url}/zul.html`);
   let stored = await storedMaps(page);
   expect(stored === JSON.stringify({ '0.map': kept }), `after the upgrade the storage holds ${stored}, expected the map IDBFS kept (${kept})`);
-  await page.waitFor(`!(${IDBFS_LEFT})`, 10000, 'IDBFS\'s database is still there after the move');
+  for (let tries = 0; await page.evaluate(IDBFS_LEFT); tries++) {
+    expect(tries < 20, 'IDBFS\'s database is still there 10 s after the move');
+    await sleep(500);
+  }
   console.log('  the map IDBFS kept was moved into the page\'s records (without the unfinished .saving file), and IDBFS\'s database is gone');
   let old = stored;
   for (const moment of MOMENTS) {
@@ -103,5 +111,6 @@ try {
 } finally {
   await browser.close();
   server.close();
+  fs.rmSync(folder, { recursive: true, force: true });
 }
 process.exit(failed ? 1 : 0);
