@@ -76,6 +76,8 @@ enum PlatformEventKind : uint8_t {
     EVENT_CHAR,          // the character a key press made (as TranslateMessage makes it); Code is it
     EVENT_MOUSE_MOVE,    // X, Y: cursor in client pixels, each 0..65535
     EVENT_MOUSE_BUTTON,  // a button went down or up; nothing of it is kept
+    EVENT_CONTEXT_RESTORED,  // the GL context came back empty after the system took it away
+                             // (the browser's lost WebGL context): reopen the window for it
 };
 
 struct PlatformEvent {
