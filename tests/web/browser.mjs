@@ -93,6 +93,8 @@ export async function openBrowser(extraArguments = []) {
     page,
     // Another tab of the same browser and profile, so with the same storage.
     openPage,
+    // A command to the browser itself, not to a page (downloads, for one).
+    send: (method, params) => send(method, params),
     // Chromium is asked to close with all its processes; only if it does not is it killed.
     close: async () => {
       const closed = send('Browser.close').catch(() => {});
