@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
 
-SdlWindowHandles Sdl;
-
-// The queue and the cursor are the window system's own state, which Win32 keeps inside the
-// operating system; here this layer keeps them.
+// The back end's own state. The queue and the cursor are the window system's, which Win32 keeps
+// inside the operating system; here this layer keeps them.
 struct SdlWindowSystem {
+    SDL_Window* Window;
+    SDL_GLContext Context;
+    uint32_t Pass;  // counts the main loop's passes (its calls to take an event)
     bool VideoReady;
     SDL_Cursor* Crosshair;
     PlatformEventHandler Handler;
@@ -24,6 +26,10 @@ struct SdlWindowSystem {
 };
 
 static SdlWindowSystem WindowSystem;
+
+SDL_Window* SdlRenderWindow() { return WindowSystem.Window; }
+
+uint32_t SdlLoopPass() { return WindowSystem.Pass; }
 
 static void NoteFailure() { snprintf(WindowSystem.Failure, sizeof WindowSystem.Failure, "%s", SDL_GetError()); }
 
@@ -36,8 +42,8 @@ void PlatformReportFailure(const char* reason) {
 }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    Sdl.Pass++;
     SdlWindowSystem& system = WindowSystem;
+    system.Pass++;
     if (system.Queue.Count == 0 && system.VideoReady) {
         SDL_Event event;
         while (system.Queue.Count < EVENT_QUEUE_CAPACITY && SDL_PollEvent(&event)) {
@@ -46,9 +52,7 @@ bool PlatformTakeEvent(PlatformEvent* taken) {
         }
         EndSdlEventBatch(system.Translator, system.Queue);
     }
-    if (!TakeQueuedEvent(system.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && system.Handler) system.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(system.Queue, system.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { QueueEvent(WindowSystem.Queue, MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
@@ -125,34 +129,34 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
         return false;
     }
     RequestPixelFormat(format);
-    Sdl.Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!Sdl.Window) return FailOpen();
-    Sdl.Context = SDL_GL_CreateContext(Sdl.Window);
-    if (!Sdl.Context || SDL_GL_MakeCurrent(Sdl.Window, Sdl.Context) != 0) return FailOpen();
+    WindowSystem.Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!WindowSystem.Window) return FailOpen();
+    WindowSystem.Context = SDL_GL_CreateContext(WindowSystem.Window);
+    if (!WindowSystem.Context || SDL_GL_MakeCurrent(WindowSystem.Window, WindowSystem.Context) != 0) return FailOpen();
     WindowSystem.Translator.Width = width;
     WindowSystem.Translator.Height = height;
     WindowSystem.Translator.Minimised = false;
     if (WindowSystem.Crosshair) SDL_SetCursor(WindowSystem.Crosshair);
-    SDL_ShowWindow(Sdl.Window);
-    SDL_SetWindowPosition(Sdl.Window, 0, 0);
-    SDL_RaiseWindow(Sdl.Window);
-    SDL_SetWindowInputFocus(Sdl.Window);  // without a window manager nobody else gives it the keyboard
+    SDL_ShowWindow(WindowSystem.Window);
+    SDL_SetWindowPosition(WindowSystem.Window, 0, 0);
+    SDL_RaiseWindow(WindowSystem.Window);
+    SDL_SetWindowInputFocus(WindowSystem.Window);  // without a window manager nobody else gives it the keyboard
     WindowSystem.Failure[0] = '\0';
     return true;
 }
 
 void PlatformCloseWindow() {
-    if (Sdl.Context) {
-        SDL_GL_MakeCurrent(Sdl.Window, nullptr);
-        SDL_GL_DeleteContext(Sdl.Context);
-        Sdl.Context = nullptr;
+    if (WindowSystem.Context) {
+        SDL_GL_MakeCurrent(WindowSystem.Window, nullptr);
+        SDL_GL_DeleteContext(WindowSystem.Context);
+        WindowSystem.Context = nullptr;
     }
-    if (Sdl.Window) {
-        SDL_DestroyWindow(Sdl.Window);
-        Sdl.Window = nullptr;
+    if (WindowSystem.Window) {
+        SDL_DestroyWindow(WindowSystem.Window);
+        WindowSystem.Window = nullptr;
     }
 }
 
 void PlatformSwapBuffers() {
-    if (Sdl.Window) SDL_GL_SwapWindow(Sdl.Window);
+    if (WindowSystem.Window) SDL_GL_SwapWindow(WindowSystem.Window);
 }

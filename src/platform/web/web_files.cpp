@@ -1,5 +1,5 @@
 // The browser's saves. The POSIX calls do the file work on Emscripten's in-memory file system
-// (sdl_files.cpp, built here with its create, replace and delete named Posix*); around them this
+// (posix_files.cpp, built here with its create, replace and delete named Posix*); around them this
 // file keeps one saver per map across the tabs of this address (a Web Lock, as flock does on the
 // desktop) and stores the finished file in the browser's storage before it takes the map's place,
 // so a save counts as done only once the storage has it. The page's side is web_storage.js; each

@@ -19,7 +19,7 @@ struct WebWindowSystem {
     PlatformEventHandler Handler;
     bool Hidden;  // the page is not shown (another tab, a minimised browser)
     bool ContextLost;  // the browser has taken the WebGL context away
-    uint32_t ButtonFlags;  // held buttons as Win32's mouse messages carry them
+    uintptr_t ButtonFlags;  // the held buttons' MOUSE_FLAG_ bits
     const char* OpenFailure;  // why the last window did not open, "" once one has
     PlatformEventQueue Queue;
 };
@@ -40,10 +40,10 @@ static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     return virtualKey != 122 && virtualKey != 123;
 }
 
-static uint32_t ButtonFlag(unsigned short button) {
-    if (button == 0) return 0x01;  // MK_LBUTTON
-    if (button == 2) return 0x02;  // MK_RBUTTON
-    return button == 1 ? 0x10 : 0;  // MK_MBUTTON
+static uintptr_t ButtonFlag(unsigned short button) {
+    if (button == 0) return MOUSE_FLAG_LEFT;
+    if (button == 2) return MOUSE_FLAG_RIGHT;
+    return button == 1 ? MOUSE_FLAG_MIDDLE : 0;
 }
 
 static int32_t ButtonKey(unsigned short button) {
@@ -54,10 +54,8 @@ static int32_t ButtonKey(unsigned short button) {
 
 static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
     NoteCursor(static_cast<int32_t>(mouse->clientX), static_cast<int32_t>(mouse->clientY));
-    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, WindowSystem.ButtonFlags);
-    event.X = static_cast<int32_t>(mouse->targetX) & 0xFFFF;
-    event.Y = static_cast<int32_t>(mouse->targetY) & 0xFFFF;
-    PostEvent(event);
+    PostEvent(MakeMouseMoveEvent(static_cast<int32_t>(mouse->targetX), static_cast<int32_t>(mouse->targetY),
+                                 WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
@@ -70,12 +68,13 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     } else {
         WindowSystem.ButtonFlags &= ~ButtonFlag(mouse->button);
     }
-    PostEvent(MakeEvent(EVENT_MOUSE_BUTTON, WindowSystem.ButtonFlags));
+    PostEvent(MakeMouseButtonEvent(WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
+// Win32 sends activation messages to the window rather than posting them.
 static void QueueActivation(bool active) {
-    PostEvent(MakeActivationEvent(active, WindowSystem.Hidden || WindowSystem.ContextLost));
+    QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden || WindowSystem.ContextLost));
 }
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
@@ -107,7 +106,7 @@ EM_JS(void, RestartGLEmulation, (), { GLImmediate.init(); });
 
 static EM_BOOL OnContextLost(int, const void*, void*) {
     WindowSystem.ContextLost = true;
-    PostEvent(MakeActivationEvent(false, true));
+    QueueActivation(false);
     ShowContextLine(1);
     return EM_TRUE;  // the default would be to give the context up for good
 }
@@ -115,7 +114,7 @@ static EM_BOOL OnContextLost(int, const void*, void*) {
 static EM_BOOL OnContextRestored(int, const void*, void*) {
     WindowSystem.ContextLost = false;
     RestartGLEmulation();
-    PostEvent(MakeEvent(EVENT_CONTEXT_RESTORED, 0));
+    QueueSentEvent(WindowSystem.Queue, MakeEvent(EVENT_CONTEXT_RESTORED, 0));
     QueueActivation(!WindowSystem.Hidden);
     ShowContextLine(0);
     return EM_TRUE;
@@ -180,9 +179,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
 void PlatformCloseWindow() { AdapterForgetContext(); }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    if (!TakeQueuedEvent(WindowSystem.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && WindowSystem.Handler) WindowSystem.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(WindowSystem.Queue, WindowSystem.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }

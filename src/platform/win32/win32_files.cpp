@@ -1,8 +1,5 @@
 // Files for the Win32 back end, on kernel32 handles. The program's paths (".\map\0.map") are
 // already in Windows form.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cstring>
