@@ -305,6 +305,13 @@ export function differingPixels(a, b) {
   return differing;
 }
 
+// The picture with the rows [top, bottom) blacked out.
+export function outsideRows(picture, [top, bottom]) {
+  const rgb = Buffer.from(picture.rgb);
+  rgb.fill(0, top * picture.width * 3, bottom * picture.width * 3);
+  return { ...picture, rgb };
+}
+
 // The 320 x 240 picture behind a zoomed one, sampled at each block's centre.
 export function unzoom(picture, zoom) {
   const rgb = Buffer.alloc(320 * 240 * 3);

@@ -3,12 +3,9 @@
 // window is reopened, its textures uploaded again, and the picture equals the one before.
 // Usage: node context_loss_test.mjs WEB_FOLDER
 import { differingPixels, openBrowser, serveFolder, sleep } from './browser.mjs';
+import { expect } from './map_storage.mjs';
 
 const [webFolder] = process.argv.slice(2);
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
 const STATUS = 'document.getElementById("status").textContent';
 

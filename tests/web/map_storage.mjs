@@ -1,15 +1,31 @@
-// What the browser program's tests need of its saves: the records of the page's storage, the
-// progress or failure message on the canvas, and saving with Ctrl+S until the save has ended.
+// What the browser program's tests need of its saves: the records of the page's storage, the map
+// in the page's own map/, and the progress or failure message on the canvas.
 import { sleep } from './browser.mjs';
 
 export const MAP_BYTES = 15999998;
+// A map holds the grids only: after a load the status line "SX=..,SY=..,SZ=.. turret=.." keeps
+// the turret count of the world before. Its screen rows at zoom 3: picture rows 41 down to 30.
+export const TURRET_LINE_ROWS = [(239 - 41) * 3, (239 - 30 + 1) * 3];
+
+export function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// In the page: the bytes' size and SHA-256, as 'size sha-256'.
+const DIGEST = `((bytes) => crypto.subtle.digest('SHA-256', bytes).then((digest) =>
+  bytes.length + ' ' + Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('')))`;
+
+// map/0.map in the page's file system, which Ctrl+L reads, as 'size sha-256', or 'none'.
+export function mapInPage(page) {
+  return page.evaluate(`FS.readdir('/map').includes('0.map') ? ${DIGEST}(FS.readFile('/map/0.map')) : 'none'`);
+}
 
 // The page's storage of map/ as { name: 'size sha-256' }, read in the page itself.
 export const STORED_MAPS = `new Promise((resolve, reject) => {
   const opening = indexedDB.open('zul');
   opening.onupgradeneeded = () => opening.transaction.abort();  // no database: nothing stored
   opening.onerror = () => (opening.error.name === 'AbortError' ? resolve({}) : reject(opening.error));
-  opening.onsuccess = async () => {
+  opening.onsuccess = () => {
     const db = opening.result;
     if (!db.objectStoreNames.contains('maps')) { db.close(); resolve({}); return; }
     const records = {};
@@ -20,10 +36,7 @@ export const STORED_MAPS = `new Promise((resolve, reject) => {
       const cursor = reading.result;
       if (cursor) { values.push([cursor.key, cursor.value]); cursor.continue(); return; }
       db.close();
-      for (const [key, bytes] of values) {
-        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-        records[key] = bytes.length + ' ' + Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
-      }
+      for (const [key, bytes] of values) records[key] = await ${DIGEST}(bytes);
       resolve(records);
     };
   };

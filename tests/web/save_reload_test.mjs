@@ -7,13 +7,9 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { openBrowser, serveFolder, sleep } from './browser.mjs';
-import { MAP_BYTES, storedMaps } from './map_storage.mjs';
+import { expect, MAP_BYTES, storedMaps } from './map_storage.mjs';
 
 const [webFolder] = process.argv.slice(2);
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
 // IDBFS's database as the earlier page left it after a save cut short: map/, map/0.map (a map
 // whose cells count up) and the unfinished map/0.map.saving.

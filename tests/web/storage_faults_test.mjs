@@ -6,15 +6,11 @@
 // Usage: node storage_faults_test.mjs WEB_FOLDER SAVING_FAILED.ppm
 // (expected_picture's "Saving failed" message).
 import { openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
-import { messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
+import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
 
 const [webFolder, failedFile] = process.argv.slice(2);
 const SAVE_MS = 17000;  // seventeen one-second steps before the store
 const TIME_LIMIT_MS = 5000;  // the page's limit on every storage call
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
 // The page keeps a readwrite transaction on the maps busy, as another tab's long store would,
 // until window.zulTestRelease is set.
@@ -107,10 +103,6 @@ const FAULTS = [
   },
 ];
 
-// The stored map and map/0.map in the page, each as 'size sha-256'.
-const MAP_IN_PAGE = `crypto.subtle.digest('SHA-256', FS.readFile('/map/0.map')).then((digest) =>
-  FS.stat('/map/0.map').size + ' ' + Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join(''))`;
-
 async function saveAndWaitForStore(page, stores) {
   await page.pressWithControl('s');
   await page.waitFor(`Module.zulMapsStored >= ${stores}`, SAVE_MS + 30000, 'Ctrl+S did not store map 0');
@@ -142,7 +134,7 @@ try {
     const stored = await storedMaps(page);
     const expected = fault.stored === 'old' ? old : '{}';
     expect(stored === expected, `${fault.name}: the storage holds ${stored}, expected ${expected}`);
-    const inPage = await page.evaluate(MAP_IN_PAGE);
+    const inPage = await mapInPage(page);
     expect(inPage === oldMap, `${fault.name}: map/0.map in the page is ${inPage}, not the map saved before`);
     console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
     await sleep(1500);
@@ -150,7 +142,7 @@ try {
   const stores = await page.evaluate('Module.zulMapsStored');
   await saveAndWaitForStore(page, stores + 1);
   const stored = JSON.parse(await storedMaps(page));
-  const inPage = await page.evaluate(MAP_IN_PAGE);
+  const inPage = await mapInPage(page);
   expect(stored['0.map'] === inPage && inPage !== oldMap, `the healthy save stored ${stored['0.map']}, map/0.map is ${inPage}`);
   console.log('  with the storage healthy again, the next save in the same page was stored');
   await page.press('Escape');

@@ -3,16 +3,9 @@
 // storage nor its own map/.
 // Usage: node two_tabs_test.mjs WEB_FOLDER SAVING_FAILED.ppm
 import { openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
-import { messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
+import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
 
 const [webFolder, failedFile] = process.argv.slice(2);
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
-
-const MAP_IN_PAGE = `FS.readdir('/map').includes('0.map') ? crypto.subtle.digest('SHA-256', FS.readFile('/map/0.map')).then((digest) =>
-  FS.stat('/map/0.map').size + ' ' + Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('')) : 'none'`;
 
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
@@ -39,8 +32,8 @@ try {
   await first.waitFor('Module.zulMapsStored >= 1', 40000, 'the first tab did not store its save');
   await sleep(3000);
   const stored = JSON.parse(await storedMaps(first));
-  const firstMap = await first.evaluate(MAP_IN_PAGE);
-  const secondMap = await second.evaluate(MAP_IN_PAGE);
+  const firstMap = await mapInPage(first);
+  const secondMap = await mapInPage(second);
   expect(JSON.stringify(Object.keys(stored)) === '["0.map"]' && stored['0.map'] === firstMap,
     `the storage holds ${JSON.stringify(stored)}, the first tab's map is ${firstMap}`);
   expect(secondMap === 'none', `the second tab's map/ holds a 0.map (${secondMap})`);

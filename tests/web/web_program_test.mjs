@@ -3,19 +3,15 @@
 // mouse look and Escape. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
 // (the Linux program's 960 x 720 start picture, and expected_picture's status lines at view 12).
 import {
-  differingPixels, openBrowser, readPpm, serveFolder, sleep, unzoom, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, serveFolder, sleep, unzoom, writePpm,
 } from './browser.mjs';
-import { MAP_BYTES, storedMaps } from './map_storage.mjs';
+import {
+  expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS,
+} from './map_storage.mjs';
 
 const [webFolder, linuxStartFile, hudFile] = process.argv.slice(2);
-// Screen rows of the status line "SX=..,SY=..,SZ=.. turret=.." at zoom 3: picture rows 41 down to 30.
-const TURRET_LINE_ROWS = [(239 - 41) * 3, (239 - 30 + 1) * 3];
 
 function step(text) { console.log(`  ${text}`); }
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
 // The status lines are the only white in the start picture: every pixel white on screen is ink
 // of the expected lines, and every ink pixel is white on screen.
@@ -30,13 +26,6 @@ function expectHudInk(picture, expected) {
   expect(ink > 1000, `the expected status lines have only ${ink} ink pixels`);
   expect(wrong === 0, `${wrong} pixels of the status lines' ink differ from the expected lines`);
   return ink;
-}
-
-// The picture with the rows [top, bottom) blacked out.
-function outsideRows(picture, [top, bottom]) {
-  const rgb = Buffer.from(picture.rgb);
-  rgb.fill(0, top * picture.width * 3, bottom * picture.width * 3);
-  return { ...picture, rgb };
 }
 
 async function checkStart(page, linuxStart, hud) {

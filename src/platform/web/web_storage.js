@@ -304,7 +304,7 @@ zulStorage.storeFile = function (fromPath, toPath) {
   var map = 'Map ' + name.replace(/\.map$/, '');
   return zulStoreMap(name, bytes).then(function (reason) {
     zulStorageLine(reason ?
-      map + ' could not be stored in the browser\'s storage (' + reason + '): the stored one is the one from before.' :
+      map + ' could not be stored in the browser\'s storage (' + reason + '): the storage keeps what it held before.' :
       map + ' is stored in the browser\'s storage.');
     return !reason;
   });
