@@ -256,7 +256,11 @@ function zulAskToPersist() {
 zulStorage.takeLock = function (path) {
   zulAskToPersist();
   var name = zulLockName(path);
-  if (zulStorage.heldLocks.has(name)) return Promise.resolve(false);
+  var refused = function () {
+    zulStorageLine('Map 0 is being saved already, in this tab or another of this address: this was refused.');
+    return false;
+  };
+  if (zulStorage.heldLocks.has(name)) return Promise.resolve(refused());
   if (!navigator.locks) {
     zulStorage.heldLocks.set(name, function () {});
     zulStorageLine('This page has no Web Locks (it is not served from a secure address): two tabs can save map 0 at once.');
@@ -273,10 +277,7 @@ zulStorage.takeLock = function (path) {
   });
   return zulWithinLimit(granted, 'the lock of map 0', function (taken) {
     if (taken) zulStorage.releaseLock(path);
-  }).catch(function () { return false; }).then(function (taken) {
-    if (!taken) zulStorageLine('Map 0 is being saved already, in this tab or another of this address: this was refused.');
-    return taken;
-  });
+  }).catch(function () { return false; }).then(function (taken) { return taken || refused(); });
 };
 
 zulStorage.releaseLock = function (path) {
@@ -342,7 +343,7 @@ function zulOpenMap(file) {
   var path = MAP_FOLDER + MAP_ZERO + '.saving';
   zulStorage.takeLock(path).then(function (taken) {
     if (!taken) return undefined;
-    return file.arrayBuffer().then(function (buffer) {
+    return zulWithinLimit(file.arrayBuffer(), 'reading the file').then(function (buffer) {
       var bytes = new Uint8Array(buffer);
       return zulStoreMap(MAP_ZERO, bytes).then(function (reason) {
         if (reason) {
