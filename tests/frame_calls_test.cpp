@@ -2,10 +2,8 @@
 // GL: what pixels cannot show, such as empty begin/end pairs and the order of the binds.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "platform/gl_api.h"
 #include "platform/platform.h"
 #include "render/frame_pipeline.h"
+#include "support/gl_stream.h"
 #include "support/gl_window.h"
 #include "support/recording_gl.h"
 #include "support/scripted_input.h"
@@ -40,80 +39,15 @@ const NamedFace FACES[] = {
     {"cube-x", {-1, 0, 0,  0, 0, -1, -1, -1,  1, 0, -1, -1, 1,  1, 1, -1, 1, 1,  0, 1, -1, 1, -1}},
 };
 
-// The shortest text that reads back as the same float: 0.2f shows as 0.2, while 0.2 rounded
-// from double precision to a neighbouring float would not.
-std::string Number(float v) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
-std::string Numbers(const float* v, int n) {
-    std::string text;
-    for (int i = 0; i < n; i++) text += (i ? "," : "") + Number(v[i]);
-    return text;
-}
-
-std::string EnumName(uint32_t e) {
-    switch (e) {
-    case GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT: return "COLOUR|DEPTH";
-    case GL_TEXTURE_2D: return "TEXTURE_2D";
-    case GL_BLEND: return "BLEND";
-    case GL_RGB: return "RGB";
-    case GL_RGBA: return "RGBA";
-    case GL_UNSIGNED_BYTE: return "UBYTE";
-    default: return std::to_string(e);
-    }
-}
-
-std::string BufferName(const void* pixels) {
-    if (pixels == App.ReadbackBuffer) return "ReadbackBuffer";
-    if (pixels == App.FrameBuffer) return "FrameBuffer";
-    return "elsewhere";
-}
-
-// One token per call; GL_TEXTURE_2D binds and GL_QUADS begins, the only ones the frame should
-// make, are written short, any other target or mode in full.
-std::string Token(const GlCall& c) {
-    const std::string ints = std::to_string(c.I[0]) + "," + std::to_string(c.I[1]) + "," +
-                             std::to_string(c.I[2]) + "," + std::to_string(c.I[3]);
-    switch (c.Op) {
-    case GL_OP_CLEAR: return "Clear(" + EnumName(c.E[0]) + ")";
-    case GL_OP_VIEWPORT: return "Viewport(" + ints + ")";
-    case GL_OP_LOAD_IDENTITY: return "Identity";
-    case GL_OP_PUSH_MATRIX: return "Push";
-    case GL_OP_POP_MATRIX: return "Pop";
-    case GL_OP_TRANSLATE: return "T(" + Numbers(c.F, 3) + ")";
-    case GL_OP_SCALE: return "S(" + Numbers(c.F, 3) + ")";
-    case GL_OP_ROTATE: return "R(" + Numbers(c.F, 4) + ")";
-    case GL_OP_BIND_TEXTURE:
-        return c.E[0] == GL_TEXTURE_2D ? "Bind(" + std::to_string(c.E[1]) + ")"
-                                       : "Bind(" + EnumName(c.E[0]) + "," + std::to_string(c.E[1]) + ")";
-    case GL_OP_BEGIN: return c.E[0] == GL_QUADS ? "Begin" : "Begin(" + EnumName(c.E[0]) + ")";
-    case GL_OP_END: return "End";
-    case GL_OP_NORMAL: return "N(" + Numbers(c.F, 3) + ")";
-    case GL_OP_TEX_COORD: return "TC(" + Numbers(c.F, 2) + ")";
-    case GL_OP_VERTEX: return "V(" + Numbers(c.F, 3) + ")";
-    case GL_OP_READ_PIXELS:
-        return "Read(" + ints + "," + EnumName(c.E[0]) + "," + EnumName(c.E[1]) + "," + BufferName(c.Pixels) + ")";
-    case GL_OP_ENABLE: return "Enable(" + EnumName(c.E[0]) + ")";
-    case GL_OP_DISABLE: return "Disable(" + EnumName(c.E[0]) + ")";
-    case GL_OP_PIXEL_ZOOM: return "Zoom(" + Numbers(c.F, 2) + ")";
-    case GL_OP_DRAW_PIXELS:
-        return "Draw(" + std::to_string(c.I[0]) + "," + std::to_string(c.I[1]) + "," + EnumName(c.E[0]) + "," +
-               EnumName(c.E[1]) + "," + BufferName(c.Pixels) + ")";
-    }
-    return "?";
-}
-
 // The face whose nine calls start at calls[i], or null when they are not exactly one of FACES.
 const char* FaceAt(const std::vector<GlCall>& calls, size_t i) {
-    if (i + 9 > calls.size() || calls[i].Op != GL_OP_NORMAL) return nullptr;
+    if (i + 9 > calls.size() || calls[i].Op != GlOp::Normal3f) return nullptr;
     float sent[23];
     memcpy(sent, calls[i].F, 3 * sizeof(float));
     for (int v = 0; v < 4; v++) {
         const GlCall& tc = calls[i + 1 + 2 * v];
         const GlCall& vertex = calls[i + 2 + 2 * v];
-        if (tc.Op != GL_OP_TEX_COORD || vertex.Op != GL_OP_VERTEX) return nullptr;
+        if (tc.Op != GlOp::TexCoord2f || vertex.Op != GlOp::Vertex3f) return nullptr;
         memcpy(sent + 3 + 5 * v, tc.F, 2 * sizeof(float));
         memcpy(sent + 5 + 5 * v, vertex.F, 3 * sizeof(float));
     }
@@ -129,35 +63,15 @@ std::vector<std::string> Tokens(const std::vector<GlCall>& calls) {
             tokens.push_back(face);
             i += 9;
         } else {
-            tokens.push_back(Token(calls[i]));
+            tokens.push_back(CallToken(calls[i]));
             i++;
         }
     }
     return tokens;
 }
 
-std::vector<std::string> Split(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-// Shows where the two streams part, with a few calls of context.
 void ExpectStream(const std::vector<GlCall>& calls, const std::string& expectedText) {
-    const std::vector<std::string> actual = Tokens(calls);
-    const std::vector<std::string> expected = Split(expectedText);
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) at++;
-    if (at == actual.size() && at == expected.size()) return;
-    auto around = [at](const std::vector<std::string>& words) {
-        std::string text;
-        for (size_t i = at > 6 ? at - 6 : 0; i < words.size() && i < at + 6; i++)
-            text += (i == at ? " >>" : " ") + words[i];
-        return text;
-    };
-    ADD_FAILURE() << "the streams part at call " << at << " of " << expected.size() << "\n  expected:" << around(expected)
-                  << "\n  recorded:" << around(actual);
+    ExpectTokens(Tokens(calls), expectedText);
 }
 
 // The pieces of the expected streams.

@@ -10,41 +10,16 @@
 #include "core/app_state.h"
 #include "core/zul_defs.h"
 #include "platform/gl_api.h"
-#include "platform/web/gl_adapter.h"
-#include "render/gl_sink.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
+#include "world/world.h"
 
 namespace {
 
-// The frame's GL table with the adapter in GL's place.
-GlSink AdaptedGl() {
-    GlSink sink;
-    sink.Clear = AdapterClear;
-    sink.Viewport = AdapterViewport;
-    sink.LoadIdentity = AdapterLoadIdentity;
-    sink.PushMatrix = AdapterPushMatrix;
-    sink.PopMatrix = AdapterPopMatrix;
-    sink.Translatef = AdapterTranslatef;
-    sink.Scalef = AdapterScalef;
-    sink.Rotatef = AdapterRotatef;
-    sink.BindTexture = AdapterBindTexture;
-    sink.Begin = AdapterBegin;
-    sink.End = AdapterEnd;
-    sink.Normal3f = AdapterNormal3f;
-    sink.TexCoord2f = AdapterTexCoord2f;
-    sink.Vertex3f = AdapterVertex3f;
-    sink.ReadPixels = AdapterReadPixels;
-    sink.Enable = AdapterEnable;
-    sink.Disable = AdapterDisable;
-    sink.PixelZoom = AdapterPixelZoom;
-    sink.DrawPixels = AdapterDrawPixels;
-    return sink;
-}
-
-const GlSink DIRECT_GL;
-const GlSink ADAPTED_GL = AdaptedGl();
+const GlTable DIRECT_GL = SystemGlTable();
+const GlTable ADAPTED_GL = AdapterGlTable();
 
 constexpr int TEST_TEXTURES = SCENE_TEXTURE_COUNT;
 constexpr int TEXELS = 16;
@@ -87,11 +62,11 @@ void StartFrame() {
 
 typedef std::vector<uint8_t> Picture;  // 320 x 240 RGB, bottom row first
 
-// One frame's picture, drawn with the frame's GL table set to `sink`.
+// One frame's picture, drawn with the GL table set to `table`.
 template <typename Scene>
-Picture Draw(const GlSink& sink, Scene scene) {
+Picture Draw(const GlTable& table, Scene scene) {
     StartFrame();
-    Gl = sink;
+    Gl = table;
     scene();
     Picture picture(FRAME_WIDTH * FRAME_HEIGHT * 3);
     Gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
@@ -256,6 +231,143 @@ TEST_F(GlAdapter, DungeonViewsMatchTheDirectPicture) {
         EXPECT_LE(CountDiffering(adapted, direct), CountCovered(direct) / 100) << view.Yaw << "/" << view.Pitch;
         EXPECT_EQ(CountDifferingOffEdges(adapted, direct), 0) << view.Yaw << "/" << view.Pitch;
     }
+}
+
+// Differing pixels that touch another differing pixel: a texel taken for its neighbour shows as
+// a lone pixel, a misplaced face as a run of them.
+int CountDifferingInClumps(const Picture& a, const Picture& b) {
+    auto differs = [&](int x, int y) {
+        const int i = y * FRAME_WIDTH + x;
+        return x >= 0 && y >= 0 && x < FRAME_WIDTH && y < FRAME_HEIGHT && !SamePixel(a, i, b, i);
+    };
+    int clumped = 0;
+    for (int y = 0; y < FRAME_HEIGHT; y++) {
+        for (int x = 0; x < FRAME_WIDTH; x++) {
+            if (!differs(x, y)) continue;
+            bool touches = false;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) touches = touches || ((dx || dy) && differs(x + dx, y + dy));
+            clumped += touches ? 1 : 0;
+        }
+    }
+    return clumped;
+}
+
+// The scene as a frame draws it, cells, flag cubes and shots, drawn straight to GL or through
+// the layer, which takes over the context's state as the direct frames left it.
+Picture DrawScene(bool throughLayer) {
+    if (throughLayer) {
+        Gl = ADAPTED_GL;
+        AdapterTakeOver();
+    }
+    Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Gl.LoadIdentity();
+    Gl.Viewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
+    ScenePass();
+    for (int32_t k = 1; k < MAX_PROJECTILES; k++) {
+        if (App.Projectiles[k].InUse) DrawProjectile(App.Projectiles[k].Position);
+    }
+    Gl.LoadIdentity();
+    Picture picture(FRAME_WIDTH * FRAME_HEIGHT * 3);
+    Gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+    Gl = DIRECT_GL;
+    return picture;
+}
+
+// Differing pixels with another one left, right, above or below: ties along an edge through pixel
+// centres give lines one pixel wide at most.
+int CountDifferingSideBySide(const Picture& a, const Picture& b) {
+    auto differs = [&](int x, int y) {
+        const int i = y * FRAME_WIDTH + x;
+        return x >= 0 && y >= 0 && x < FRAME_WIDTH && y < FRAME_HEIGHT && !SamePixel(a, i, b, i);
+    };
+    int sideBySide = 0;
+    for (int y = 0; y < FRAME_HEIGHT; y++) {
+        for (int x = 0; x < FRAME_WIDTH; x++) {
+            sideBySide += differs(x, y) && (differs(x + 1, y) || differs(x, y + 1)) ? 1 : 0;
+        }
+    }
+    return sideBySide;
+}
+
+enum Match {
+    SAME,         // pixel for pixel
+    TEXEL_EDGES,  // at most 0.05 % of the pixels differ, each alone and at a texel edge
+    // Looking straight along an axis, edges between faces run through pixel centres (a shaft's
+    // corners along the view's diagonals), where the layer's rounding (model-view, then
+    // projection) and GL's (both at once) may give the pixel to the other face: at most 0.2 % of
+    // the pixels differ, in lines one pixel wide.
+    EDGE_TIES,
+};
+
+// Views of both worlds at three view radii, at the world's edges and looking straight up and
+// down, with flag cubes and shots in view.
+TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
+    TestTextures textures;
+    struct View {
+        const char* What;
+        int32_t World, Radius;
+        CellCoord Cell;
+        float Yaw, Pitch;
+        int32_t Spin;  // FrameCounter: the flag cubes' and shots' turn in degrees
+        bool Shots;
+        Match Expected;
+    };
+    const View views[] = {
+        {"world 0, the start view", 0, 12, {100, 100, 100}, 0, 0, 0, false, SAME},
+        {"world 0, R=1, straight down", 0, 1, {100, 100, 100}, 90, 0, 0, false, SAME},
+        {"world 0, R=30, straight down", 0, 30, {100, 100, 100}, 0, 0, 0, false, SAME},
+        {"world 0, R=12, straight up", 0, 12, {100, 100, 100}, 0, 180, 0, false, EDGE_TIES},
+        {"world 1, R=30, straight up", 1, 30, {100, 100, 100}, 270, 180, 0, false, EDGE_TIES},
+        {"world 0, R=12, across floors and walls", 0, 12, {100, 100, 100}, 420, 156, 41, true, TEXEL_EDGES},
+        {"world 0, R=30, level", 0, 30, {100, 100, 100}, 84, 90, 41, true, TEXEL_EDGES},
+        {"world 1, R=12, the start cell", 1, 12, {100, 100, 100}, 200, 100, 41, true, TEXEL_EDGES},
+        {"world 1, R=30, looking down a slope", 1, 30, {100, 100, 100}, 33, 60, 17, true, TEXEL_EDGES},
+        {"world 0, R=12, at the corner cell (1, 1, 1)", 0, 12, {1, 1, 1}, 225, 125, 41, true, TEXEL_EDGES},
+        {"world 1, R=30, at the far corner (198, 198, 198)", 1, 30, {198, 198, 198}, 45, 55, 41, true, TEXEL_EDGES},
+        {"world 0, R=12, on the y = 0 side, straight down", 0, 12, {100, 1, 100}, 0, 0, 0, false, EDGE_TIES},
+        {"world 0, R=12, at the corner cell (1, 1, 1), straight up", 0, 12, {1, 1, 1}, 0, 180, 0, false, EDGE_TIES},
+    };
+    int32_t world = -1;
+    for (const View& view : views) {
+        SCOPED_TRACE(view.What);
+        if (view.World != world) {
+            RegenerateWorld(view.World);
+            world = view.World;
+        }
+        memcpy(App.TextureNames, textures.Names, sizeof App.TextureNames);
+        ResetProjectiles();
+        App.ViewRadius = view.Radius;
+        App.PlayerCell = view.Cell;
+        App.Yaw = view.Yaw;
+        App.Pitch = view.Pitch;
+        App.FrameCounter = view.Spin;
+        if (view.Shots) {
+            // Around the eye, inside its own cell, so that some are in front of it whichever way it looks.
+            const float offsets[][3] = {{0.3f, 0.1f, 0.35f}, {-0.3f, 0.25f, -0.35f}, {0.1f, -0.35f, 0.3f}, {-0.2f, 0.35f, 0.3f}};
+            int32_t slot = 1;
+            for (const auto& o : offsets) {
+                const Vec3 at = {view.Cell.X + o[0], view.Cell.Y + o[1], view.Cell.Z + o[2]};
+                App.Projectiles[slot] = Projectile{1, slot, 2, at, {0, 0, 0}, 1000, 1};
+                slot++;
+            }
+        }
+        const Picture direct = DrawScene(false);
+        const Picture layered = DrawScene(true);
+        const int differing = CountDiffering(layered, direct);
+        ASSERT_GT(CountCovered(direct), FRAME_WIDTH * FRAME_HEIGHT / 10);
+        if (view.Expected == SAME) {
+            EXPECT_EQ(differing, 0);
+        } else if (view.Expected == EDGE_TIES) {
+            EXPECT_LE(differing, FRAME_WIDTH * FRAME_HEIGHT / 500);
+            EXPECT_EQ(CountDifferingSideBySide(layered, direct), 0);
+        } else {
+            EXPECT_LE(differing, FRAME_WIDTH * FRAME_HEIGHT / 2000);  // 0.05 %
+            EXPECT_EQ(CountDifferingOffEdges(layered, direct), 0);
+            EXPECT_EQ(CountDifferingInClumps(layered, direct), 0);
+        }
+    }
+    ResetProjectiles();
 }
 
 // A picture in which no two neighbouring pixels are alike, filling the 960 x 720 window.

@@ -10,9 +10,10 @@ src=${1:-"$(dirname "$0")/../src"}
 # nothing outside itself.
 floors='
 platform:
+platform/gl_batch: platform
 platform/posix: platform
-platform/sdl: platform
-platform/web: platform
+platform/sdl: platform platform/gl_batch
+platform/web: platform platform/gl_batch
 platform/win32: platform
 core: platform
 world: core

@@ -46,25 +46,25 @@ void CloseRenderWindow() {
 
 void SetupProjection(int32_t width, int32_t height) {
     if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Gl.Viewport(0, 0, width, height);
+    Gl.MatrixMode(GL_PROJECTION);
+    Gl.LoadIdentity();
+    Gl.Perspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
+    Gl.MatrixMode(GL_MODELVIEW);
+    Gl.LoadIdentity();
 }
 
 bool InitGLState() {
     if (!UploadTextures()) return false;
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(1.0f, 0.0f, CLEAR_BLUE, 0.0f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Gl.Enable(GL_TEXTURE_2D);
+    Gl.ShadeModel(GL_SMOOTH);
+    Gl.ClearColor(1.0f, 0.0f, CLEAR_BLUE, 0.0f);
+    Gl.ClearDepth(1.0);
+    Gl.Enable(GL_DEPTH_TEST);
+    Gl.DepthFunc(GL_LEQUAL);
+    Gl.Hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    Gl.Color4f(1.0f, 1.0f, 1.0f, 0.5f);
+    Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     return true;
 }
 

@@ -135,21 +135,21 @@ int UploadTextures() {
     // A slot that never loaded gets this one grey pixel, so GL is never handed a size without data.
     static const uint8_t MISSING_PICTURE[3] = {128, 128, 128};
 
-    glGenTextures(SCENE_TEXTURE_COUNT, App.TextureNames);
+    Gl.GenTextures(SCENE_TEXTURE_COUNT, App.TextureNames);
     // The blocks hold rows without padding; alignment 1 keeps GL from reading past a block whose
     // width is not a multiple of 4. The previous alignment is put back for the rest of the program.
     GLint unpackAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    Gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int32_t k = 0; k < SCENE_TEXTURE_COUNT; k++) {
         const TextureSlot& slot = App.TextureTable[k];
         const bool loaded = slot.Pixels && slot.Width > 0 && slot.Height > 0;
-        glBindTexture(GL_TEXTURE_2D, App.TextureNames[k]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, loaded ? slot.Width : 1, loaded ? slot.Height : 1, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, loaded ? slot.Pixels : MISSING_PICTURE);
+        Gl.BindTexture(GL_TEXTURE_2D, App.TextureNames[k]);
+        Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        Gl.TexImage2D(GL_TEXTURE_2D, 0, 3, loaded ? slot.Width : 1, loaded ? slot.Height : 1, 0, GL_RGB,
+                      GL_UNSIGNED_BYTE, loaded ? slot.Pixels : MISSING_PICTURE);
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    Gl.PixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     return 1;
 }

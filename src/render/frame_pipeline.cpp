@@ -8,7 +8,7 @@
 
 #include "core/app_state.h"
 #include "core/zul_defs.h"
-#include "render/gl_sink.h"
+#include "platform/gl_api.h"
 #include "render/scene_pass.h"
 #include "text/hud.h"
 #include "world/player_motion.h"

@@ -4,7 +4,7 @@
 
 #include "core/app_state.h"
 #include "core/zul_defs.h"
-#include "render/gl_sink.h"
+#include "platform/gl_api.h"
 
 namespace {
 

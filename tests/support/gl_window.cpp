@@ -7,9 +7,20 @@
 #include "assets/bmp_texture.h"
 #include "core/app_state.h"
 #include "core/zul_defs.h"
+#include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
 #include "support/scripted_input.h"
 #include "world/world.h"
+
+namespace {
+
+// The tests and benchmarks draw with the system's GL, as the back end's start would set it,
+// unless one puts another table in its place for a while.
+struct SystemGlAtStart {
+    SystemGlAtStart() { Gl = SystemGlTable(); }
+} FilledAtStart;
+
+}  // namespace
 
 void ResetAppForTest() {
     static bool allocated = false;

@@ -100,9 +100,7 @@ WorkingFolder::~WorkingFolder() {
     fs::remove_all(RootPath);
 }
 
-// The ink is found by drawing the message over black.
-bool PictureShowsMessage(const uint8_t* picture, const char* message) {
-    Bytes saved(App.FrameBuffer, App.FrameBuffer + FRAME_PIXELS * 4);
+void DrawProgressMessage(const char* message) {
     const int32_t right = MESSAGE_X + GLYPH_WIDTH * static_cast<int32_t>(strlen(message));
     for (int32_t y = MESSAGE_TOP - GLYPH_ROWS; y < MESSAGE_TOP; y++)
         for (int32_t x = MESSAGE_X; x < right; x++) {
@@ -111,6 +109,13 @@ bool PictureShowsMessage(const uint8_t* picture, const char* message) {
         }
     FormatText("%s", message);
     DrawLargeText(MESSAGE_X, MESSAGE_TOP, 255, 255, 0);
+}
+
+// The ink is found by drawing the message over black.
+bool PictureShowsMessage(const uint8_t* picture, const char* message) {
+    Bytes saved(App.FrameBuffer, App.FrameBuffer + FRAME_PIXELS * 4);
+    DrawProgressMessage(message);
+    const int32_t right = MESSAGE_X + GLYPH_WIDTH * static_cast<int32_t>(strlen(message));
     int32_t ink = 0;
     bool shown = true;
     for (int32_t y = MESSAGE_TOP - GLYPH_ROWS; y < MESSAGE_TOP; y++)

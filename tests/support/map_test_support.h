@@ -46,6 +46,8 @@ class WorkingFolder {
     std::filesystem::path Previous;
 };
 
+// The message in yellow where the progress messages go, over black, into the FrameBuffer.
+void DrawProgressMessage(const char* message);
 // True when every ink pixel of the message, drawn where the progress messages go, is yellow in
 // the picture (320 x 240 RGBA, rows bottom-up).
 bool PictureShowsMessage(const uint8_t* picture, const char* message);

@@ -1,58 +1,111 @@
-// The recording sink: functions of GL's own types that append each call to the live recording.
+// The recording GL table: one function for each entry point, each appending its call to the live
+// recording, and the replay that hands recorded calls to a table again.
 #include "support/recording_gl.h"
 
-#include "render/gl_sink.h"
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
-std::vector<GlCall>* Recorded = nullptr;
+GlRecording* Live = nullptr;
 
-void Add(GlOp op, std::initializer_list<float> f = {}, std::initializer_list<int32_t> i = {},
-         std::initializer_list<uint32_t> e = {}, const void* pixels = nullptr) {
-    GlCall call{op, {}, {}, {}, pixels};
-    int k = 0;
-    for (float v : f) call.F[k++] = v;
-    k = 0;
-    for (int32_t v : i) call.I[k++] = v;
-    k = 0;
-    for (uint32_t v : e) call.E[k++] = v;
-    Recorded->push_back(call);
+// Puts each argument into the array of its kind, in order.
+struct ArgumentPacker {
+    GlCall& Call;
+    int F = 0, D = 0, I = 0, E = 0;
+    void Put(GLfloat v) { Call.F[F++] = v; }
+    void Put(GLdouble v) { Call.D[D++] = v; }
+    void Put(GLint v) { Call.I[I++] = v; }
+    void Put(GLuint v) { Call.E[E++] = v; }
+    void Put(const void* p) { Call.Pixels = p; }
+};
+
+// Takes the arguments back out in the same order.
+struct ArgumentTaker {
+    const GlCall& Call;
+    int F = 0, D = 0, I = 0, E = 0;
+    template <typename T>
+    T Take() {
+        if constexpr (std::is_pointer_v<T>) {
+            return static_cast<T>(const_cast<void*>(Call.Pixels));
+        } else if constexpr (std::is_same_v<T, GLfloat>) {
+            return Call.F[F++];
+        } else if constexpr (std::is_same_v<T, GLdouble>) {
+            return Call.D[D++];
+        } else if constexpr (std::is_same_v<T, GLint>) {
+            return Call.I[I++];
+        } else {
+            static_assert(std::is_same_v<T, GLuint>, "a GL parameter of a kind that GlCall does not keep");
+            return Call.E[E++];
+        }
+    }
+};
+
+// The calls whose results the core goes on to use are answered as a fresh context would.
+void Answer(const GlCall& call) {
+    void* result = const_cast<void*>(call.Pixels);
+    if (call.Op == GlOp::GenTextures) {
+        for (int32_t i = 0; i < call.I[0]; i++) static_cast<GLuint*>(result)[i] = Live->NextTextureName++;
+    } else if (call.Op == GlOp::GetIntegerv) {
+        *static_cast<GLint*>(result) = Live->IntegerAnswer;
+    }
 }
 
-void APIENTRY Clear(GLbitfield mask) { Add(GL_OP_CLEAR, {}, {}, {mask}); }
-void APIENTRY Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { Add(GL_OP_VIEWPORT, {}, {x, y, w, h}); }
-void APIENTRY LoadIdentity() { Add(GL_OP_LOAD_IDENTITY); }
-void APIENTRY PushMatrix() { Add(GL_OP_PUSH_MATRIX); }
-void APIENTRY PopMatrix() { Add(GL_OP_POP_MATRIX); }
-void APIENTRY Translatef(GLfloat x, GLfloat y, GLfloat z) { Add(GL_OP_TRANSLATE, {x, y, z}); }
-void APIENTRY Scalef(GLfloat x, GLfloat y, GLfloat z) { Add(GL_OP_SCALE, {x, y, z}); }
-void APIENTRY Rotatef(GLfloat a, GLfloat x, GLfloat y, GLfloat z) { Add(GL_OP_ROTATE, {a, x, y, z}); }
-void APIENTRY BindTexture(GLenum target, GLuint name) { Add(GL_OP_BIND_TEXTURE, {}, {}, {target, name}); }
-void APIENTRY Begin(GLenum mode) { Add(GL_OP_BEGIN, {}, {}, {mode}); }
-void APIENTRY End() { Add(GL_OP_END); }
-void APIENTRY Normal3f(GLfloat x, GLfloat y, GLfloat z) { Add(GL_OP_NORMAL, {x, y, z}); }
-void APIENTRY TexCoord2f(GLfloat s, GLfloat t) { Add(GL_OP_TEX_COORD, {s, t}); }
-void APIENTRY Vertex3f(GLfloat x, GLfloat y, GLfloat z) { Add(GL_OP_VERTEX, {x, y, z}); }
-void APIENTRY ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* pixels) {
-    Add(GL_OP_READ_PIXELS, {}, {x, y, w, h}, {format, type}, pixels);
+// Recorder{op}(arguments...) records one call, so each entry point's argument list can follow
+// the operation as it stands in GL_ENTRY_POINTS.
+struct Recorder {
+    GlOp Op;
+    template <typename... Arguments>
+    void operator()(Arguments... arguments) const {
+        GlCall call{};
+        call.Op = Op;
+        [[maybe_unused]] ArgumentPacker packer{call};
+        (packer.Put(arguments), ...);
+        Live->Calls.push_back(call);
+        Answer(call);
+    }
+};
+
+#define GL_RECORDER(name, gl, parameters, arguments) \
+    void APIENTRY Record##name parameters { Recorder{GlOp::name} arguments; }
+GL_ENTRY_POINTS(GL_RECORDER)
+#undef GL_RECORDER
+
+GlTable RecordingTable() {
+    GlTable table;
+#define GL_RECORDING_ENTRY(name, gl, parameters, arguments) table.name = Record##name;
+    GL_ENTRY_POINTS(GL_RECORDING_ENTRY)
+#undef GL_RECORDING_ENTRY
+    return table;
 }
-void APIENTRY Enable(GLenum cap) { Add(GL_OP_ENABLE, {}, {}, {cap}); }
-void APIENTRY Disable(GLenum cap) { Add(GL_OP_DISABLE, {}, {}, {cap}); }
-void APIENTRY PixelZoom(GLfloat x, GLfloat y) { Add(GL_OP_PIXEL_ZOOM, {x, y}); }
-void APIENTRY DrawPixels(GLsizei w, GLsizei h, GLenum format, GLenum type, const GLvoid* pixels) {
-    Add(GL_OP_DRAW_PIXELS, {}, {w, h}, {format, type}, pixels);
+
+// Braced initialisation takes the arguments left to right, as they were packed.
+template <typename... Parameters>
+void Replay(void(APIENTRY* entry)(Parameters...), const GlCall& call) {
+    [[maybe_unused]] ArgumentTaker taker{call};
+    std::tuple<Parameters...> arguments{taker.Take<Parameters>()...};
+    std::apply(entry, arguments);
 }
 
 }  // namespace
 
-GlRecording::GlRecording() {
-    Recorded = &Calls;
-    Gl = GlSink{Clear,      Viewport, LoadIdentity, PushMatrix, PopMatrix, Translatef, Scalef,
-                Rotatef,    BindTexture, Begin,     End,        Normal3f,  TexCoord2f, Vertex3f,
-                ReadPixels, Enable,   Disable,      PixelZoom,  DrawPixels};
+GlRecording::GlRecording() : Previous(Gl) {
+    Live = this;
+    Gl = RecordingTable();
 }
 
 GlRecording::~GlRecording() {
-    Gl = GlSink{};
-    Recorded = nullptr;
+    Gl = Previous;
+    Live = nullptr;
+}
+
+void ReplayCalls(const std::vector<GlCall>& calls, const GlTable& table) {
+    for (const GlCall& call : calls) {
+        switch (call.Op) {
+#define GL_REPLAY(name, gl, parameters, arguments) \
+    case GlOp::name: Replay(table.name, call); break;
+            GL_ENTRY_POINTS(GL_REPLAY)
+#undef GL_REPLAY
+        }
+    }
 }

@@ -144,8 +144,13 @@ class Page {
   async prepare() {
     await this.send('Runtime.enable');
     await this.send('Page.enable');
-    await this.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await this.emulateDesktop();
     await this.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+  }
+
+  async emulateDesktop() {
+    await this.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: false });
   }
 
   async open(url) {
@@ -209,11 +214,46 @@ class Page {
     await this.send('Input.dispatchMouseEvent', { type, x, y, button, buttons: type === 'mouseReleased' ? 0 : buttons, clickCount: 1 });
   }
 
+  // A phone or tablet screen of width x height CSS pixels at three device pixels each, touched
+  // with fingers instead of a mouse.
+  async emulateTouchScreen(width, height) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
+
+  // Fingers at these [x, y] page points, the first one first: every finger that is down, for
+  // touchStart and touchMove; none for touchEnd and touchCancel, which lift all of them.
+  async touch(type, points = []) {
+    await this.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  }
+
+  // The page rectangle of the element that selector names: { x, y, width, height }.
+  async boxOf(selector) {
+    return this.evaluate(`(() => {
+      const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+      return { x: box.x, y: box.y, width: box.width, height: box.height };
+    })()`);
+  }
+
+  // A finger put down on the centre of the element that selector names and lifted at once: both
+  // are sent before Chromium answers the first, so the page may get them between two frames.
+  async tap(selector) {
+    const box = await this.boxOf(selector);
+    await Promise.all([this.touch('touchStart', [[box.x + box.width / 2, box.y + box.height / 2]]), this.touch('touchEnd')]);
+  }
+
+  // The 320 x 240 frame behind the picture as the page shows it, at whatever size; steady: once
+  // two screenshots half a second apart agree.
+  async shownFrame({ steady = false } = {}) {
+    const box = await this.boxOf('#canvas');
+    return unzoom(steady ? await this.steadyScreenshot(box.width, box.height) : await this.screenshot(box.width, box.height));
+  }
+
   async canvasSize() {
     return this.evaluate('[Module.canvas.width, Module.canvas.height, Module.canvas.getBoundingClientRect().width]');
   }
 
-  // The canvas's picture as the page shows it, as an RGB picture.
+  // The canvas's picture as the page shows it, as an RGB picture, in device pixels.
   async screenshot(width, height) {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width, height, scale: 1 } });
     return decodePng(Buffer.from(data, 'base64'));
@@ -312,12 +352,15 @@ export function outsideRows(picture, [top, bottom]) {
   return { ...picture, rgb };
 }
 
-// The 320 x 240 picture behind a zoomed one, sampled at each block's centre.
-export function unzoom(picture, zoom) {
+// The 320 x 240 picture behind a zoomed one, sampled at each block's centre. A zoom that is not
+// whole (a picture the page shows smaller or larger) has blocks of uneven size; their centres
+// still show their pixel's colour, as the picture is shown without smoothing.
+export function unzoom(picture, zoom = picture.width / 320) {
   const rgb = Buffer.alloc(320 * 240 * 3);
+  const centre = (n) => Math.floor((n + 0.5) * zoom);
   for (let y = 0; y < 240; y++) {
     for (let x = 0; x < 320; x++) {
-      const from = ((y * zoom + (zoom >> 1)) * picture.width + x * zoom + (zoom >> 1)) * 3;
+      const from = (centre(y) * picture.width + centre(x)) * 3;
       picture.rgb.copy(rgb, (y * 320 + x) * 3, from, from + 3);
     }
   }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/gl_api.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "platform/platform.h"
 
 static bool HoldsPictures(const char* folder) {
@@ -27,6 +29,13 @@ static bool EnterPictureFolder() {
 
 int main(int, char**) {
     EnterPictureFolder();
+    // Through the batching layer the frame costs a fraction of the driver's immediate mode on a
+    // software GL such as llvmpipe; the direct build is kept for comparing the two.
+#ifdef ZUL_DIRECT_GL
+    Gl = SystemGlTable();
+#else
+    Gl = AdapterGlTable();
+#endif
     const int exitCode = ZulMain();
     SDL_Quit();
     return exitCode;

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "platform/event_queue.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_wayland.h"
 
 // The back end's own state. The queue and the cursor are the window system's, which Win32 keeps
 // inside the operating system; here this layer keeps them.
@@ -61,30 +63,48 @@ static bool IsWindowlessDriver(const char* name) {
     return name && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0 || strcmp(name, "evdev") == 0);
 }
 
+// Whether SDL_InitSubSystem will start the Wayland driver: SDL_VIDEODRIVER (one name or a list),
+// when set, overrides the hint that names the driver being tried.
+static bool StartsWayland() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return chosen && strncmp(chosen, "wayland", 7) == 0 && (chosen[7] == '\0' || chosen[7] == ',');
+}
+
 // Without XDG_RUNTIME_DIR the Wayland library cannot find a compositor (unless WAYLAND_DISPLAY
 // names its socket's full path), and it says so on stderr besides failing: it is not tried.
-static bool CannotReachWayland(const char* name) {
+static bool CannotReachWayland() {
     const char* socket = getenv("WAYLAND_DISPLAY");
-    return strcmp(name, "wayland") == 0 && !getenv("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/');
+    return !getenv("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/');
 }
 
 // SDL falls back to drivers that show nothing (offscreen, dummy and its evdev form) when there is no display; the
-// program would then run unseen and forever, so only drivers with real windows are tried.
+// program would then run unseen and forever, so only drivers with real windows are tried. A
+// Wayland compositor without a seat is not tried either (SDL's driver would crash there), and
+// it is the failure reported, since it says more than a driver that found no display at all.
 static bool StartVideo() {
-    char firstFailure[256] = "";
+    char failure[256] = "";
+    bool seatless = false;
     for (int k = 0; k < SDL_GetNumVideoDrivers(); k++) {
         const char* name = SDL_GetVideoDriver(k);
-        if (IsWindowlessDriver(name) || CannotReachWayland(name)) continue;
+        if (IsWindowlessDriver(name)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (StartsWayland()) {
+            if (seatless || CannotReachWayland()) continue;
+            if (AskWaylandForSeat() == WAYLAND_NO_SEAT) {
+                snprintf(failure, sizeof failure, "the Wayland compositor offers no seat (no keyboard or mouse)");
+                seatless = true;
+                continue;
+            }
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             if (!IsWindowlessDriver(SDL_GetCurrentVideoDriver())) return true;
             SDL_SetError("SDL's %s video driver shows no window", SDL_GetCurrentVideoDriver());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;  // named by SDL_VIDEODRIVER, which overrides every other choice
         }
-        if (!firstFailure[0]) snprintf(firstFailure, sizeof firstFailure, "%s", SDL_GetError());
+        if (!failure[0]) snprintf(failure, sizeof failure, "%s", SDL_GetError());
     }
-    SDL_SetError("%s", firstFailure[0] ? firstFailure : "no video driver");
+    SDL_SetError("%s", failure[0] ? failure : "no video driver");
     return false;
 }
 
@@ -92,6 +112,9 @@ static bool PrepareVideo() {
     if (WindowSystem.VideoReady) return true;
     // As on Win32, nothing captures the mouse while a button is held.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // The window is borderless, so it needs no decorations on Wayland; libdecor's frame
+    // crashes SDL 2.26 when the window is reopened, and complains of missing plugins.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (!StartVideo()) return false;
     // The screen saver and the monitor power-down stay away while the program runs.
     SDL_DisableScreenSaver();
@@ -133,6 +156,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     if (!WindowSystem.Window) return FailOpen();
     WindowSystem.Context = SDL_GL_CreateContext(WindowSystem.Window);
     if (!WindowSystem.Context || SDL_GL_MakeCurrent(WindowSystem.Window, WindowSystem.Context) != 0) return FailOpen();
+    AdapterStartContext();  // every window has a new context, whichever GL the core draws through
     WindowSystem.Translator.Width = width;
     WindowSystem.Translator.Height = height;
     WindowSystem.Translator.Minimised = false;

@@ -3,10 +3,12 @@
 #include <emscripten.h>
 
 #include "platform/platform.h"
+#include "platform/gl_batch/gl_adapter.h"
 
 EM_JS(void, ShowProgramEnded, (int exitCode), { Module['zulEnded'](exitCode); });
 
 int main() {
+    Gl = AdapterGlTable();  // the core's calls go to the GL emulation through the adapter
     const int exitCode = ZulMain();
     ShowProgramEnded(exitCode);
     return exitCode;

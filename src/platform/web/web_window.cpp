@@ -6,7 +6,7 @@
 
 #include "platform/event_queue.h"
 #include "platform/platform.h"
-#include "platform/web/gl_adapter.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "platform/web/web_input.h"
 
 // The page has one canvas and one context for the program's life: reopening resizes the canvas,
@@ -52,10 +52,23 @@ static int32_t ButtonKey(unsigned short button) {
     return button == 1 ? VKEY_MBUTTON : 0;
 }
 
+// The page may show the canvas smaller than its pixel size (on a small screen), so a position on
+// it is counted in canvas pixels, as a desktop window counts its client pixels.
+static int32_t InCanvasPixels(long shownPosition, int canvasSize, double shownSize) {
+    if (shownSize <= 0.0) return static_cast<int32_t>(shownPosition);
+    return static_cast<int32_t>(static_cast<double>(shownPosition) * canvasSize / shownSize);
+}
+
 static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
     NoteCursor(static_cast<int32_t>(mouse->clientX), static_cast<int32_t>(mouse->clientY));
-    PostEvent(MakeMouseMoveEvent(static_cast<int32_t>(mouse->targetX), static_cast<int32_t>(mouse->targetY),
-                                 WindowSystem.ButtonFlags));
+    int width = 0;
+    int height = 0;
+    double shownWidth = 0.0;
+    double shownHeight = 0.0;
+    emscripten_get_canvas_element_size(CANVAS, &width, &height);
+    emscripten_get_element_css_size(CANVAS, &shownWidth, &shownHeight);
+    PostEvent(MakeMouseMoveEvent(InCanvasPixels(mouse->targetX, width, shownWidth),
+                                 InCanvasPixels(mouse->targetY, height, shownHeight), WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
@@ -152,6 +165,8 @@ static GLFWwindow* CreateCanvasWindow(const char* title, int32_t width, int32_t 
     return window;
 }
 
+EM_JS(void, FitCanvas, (), { Module['zulFitCanvas'](); });
+
 EM_JS(void, FocusCanvas, (), {
     Module['canvas'].focus();
     window.focus();
@@ -164,9 +179,10 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
         WindowSystem.OpenFailure = WindowSystem.Window ? "" : "this browser gives the page no WebGL";
         if (!WindowSystem.Window) return false;
     }
-    // One canvas pixel for every page pixel: the zoom alone enlarges the picture.
+    // One canvas pixel for every page pixel, where the screen has room: the zoom alone enlarges
+    // the picture, and the page shows it smaller only on a screen too small for it.
     emscripten_set_canvas_element_size(CANVAS, width, height);
-    emscripten_set_element_css_size(CANVAS, width, height);
+    FitCanvas();
     emscripten_set_window_title(title);
     glfwMakeContextCurrent(WindowSystem.Window);
     WindowSystem.Handler = handler;
@@ -186,11 +202,13 @@ void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cas
 
 // The picture goes on screen when the browser gets the control back; the program goes on at its
 // next animation frame (or at once while the page is hidden, where no frames come). The page
-// counts the frames and the time spent between them for its frame rate.
+// counts the frames and the time spent between them for its frame rate, and hears of each frame
+// (its key buttons press and release their keys between frames).
 EM_ASYNC_JS(void, WaitForNextFrame, (), {
     const page = Module['zulFrames'];
     page.frames++;
     page.workMs += performance.now() - page.resumedAt;
+    if (Module['zulFrameShown']) queueMicrotask(Module['zulFrameShown']);
     await new Promise(resolve => document.hidden ? setTimeout(resolve, 0) : requestAnimationFrame(resolve));
     page.resumedAt = performance.now();
 });

@@ -1,6 +1,10 @@
 // The Windows program's entry point. It takes no notice of its command line or its arguments.
 #include <windows.h>
 
+#include "platform/gl_api.h"
 #include "platform/platform.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return ZulMain(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    Gl = SystemGlTable();
+    return ZulMain();
+}

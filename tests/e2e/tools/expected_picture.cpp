@@ -1,8 +1,8 @@
-// Writes what the program shows at start-up as a 320 x 240 PPM, top row first as screenshots are,
-// for the end-to-end tests to compare against: "backdrop" is the Backdrop alone, "hud" the status
-// lines drawn in white over it (for the given view radius), "message" a map transfer's message
-// (such as "Saving failed") in its yellow and its place, over black.
-// Usage: expected_picture backdrop|hud <out.ppm> [view radius]
+// Writes what the program shows as a 320 x 240 PPM, top row first as screenshots are, for the
+// end-to-end tests to compare against: "backdrop" is the Backdrop alone, "hud" the status lines
+// drawn in white over it (for the given view radius, in the start dungeon or that of the given
+// generator), "message" the Backdrop with a map transfer's progress message in yellow.
+// Usage: expected_picture backdrop|hud <out.ppm> [view radius [generator]]
 //        expected_picture message <out.ppm> <text>
 #include <cstdio>
 #include <cstdlib>
@@ -12,31 +12,26 @@
 #include "core/zul_defs.h"
 #include "render/frame_pipeline.h"
 #include "support/gl_window.h"
+#include "support/map_test_support.h"
 #include "text/hud.h"
-#include "text/text.h"
 #include "world/generator.h"
 
 int main(int argc, char** argv) {
-    const bool hud = argc >= 3 && strcmp(argv[1], "hud") == 0;
-    const bool message = argc == 4 && strcmp(argv[1], "message") == 0;
-    if (argc < 3 || argc > 4 || (!hud && !message && strcmp(argv[1], "backdrop") != 0)) {
-        fprintf(stderr, "usage: expected_picture backdrop|hud <out.ppm> [view radius]\n"
+    const char* mode = argc >= 3 ? argv[1] : "";
+    const bool hud = strcmp(mode, "hud") == 0;
+    const bool message = strcmp(mode, "message") == 0;
+    if (!(hud && argc <= 5) && !(strcmp(mode, "backdrop") == 0 && argc <= 4) && !(message && argc == 4)) {
+        fprintf(stderr, "usage: expected_picture backdrop|hud <out.ppm> [view radius [generator]]\n"
                         "       expected_picture message <out.ppm> <text>\n");
         return 2;
     }
     ResetAppForTest();
-    if (message) {
-        // The place and colour of map_file.cpp's messages.
-        memset(App.FrameBuffer, 0, FRAME_PIXELS * 4);
-        FormatText("%s", argv[3]);
-        DrawLargeText(20, 100, 255, 255, 0);
-    } else {
-        RegenerateWorld(0);
-        BuildBackdrop();
-        if (argc == 4) App.ViewRadius = atoi(argv[3]);
-        memcpy(App.FrameBuffer, App.Backdrop, FRAME_PIXELS * 4);
-        if (hud) DrawHud();
-    }
+    RegenerateWorld(hud && argc == 5 ? atoi(argv[4]) : 0);
+    BuildBackdrop();
+    if (!message && argc >= 4) App.ViewRadius = atoi(argv[3]);
+    memcpy(App.FrameBuffer, App.Backdrop, FRAME_PIXELS * 4);
+    if (hud) DrawHud();
+    if (message) DrawProgressMessage(argv[3]);
     FILE* out = fopen(argv[2], "wb");
     if (!out) {
         perror(argv[2]);

@@ -1,12 +1,10 @@
-// The GL 1.1 adapter in front of the browser's GL emulation: batched quads with a model-view
-// stack of its own, and the pixel transfers rebuilt from textures and RGBA reads.
-#include "platform/web/gl_adapter.h"
+// The batching GL layer: quads batched with a model-view stack of its own, and the pixel
+// transfers rebuilt from textures and RGBA reads, in front of the desktop's or the browser's GL.
+#include "platform/gl_batch/gl_adapter.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
-#include "platform/web/gl_lower.h"
 
 namespace {
 
@@ -41,12 +39,19 @@ struct AdapterState {
     GLenum MatrixMode = GL_MODELVIEW;
     Matrix ModelView[MODELVIEW_STACK_DEPTH] = {IDENTITY};
     int32_t ModelViewTop = 0;
+    // Most of the core's cells push a matrix, translate and scale it, and pop it without a quad:
+    // the top of the stack is made only when something reads it. Until then it is the level
+    // below (TopShared, after a push) or ModelView[top], times the translation, then the scale.
+    bool Pending = false;  // any of the three below
+    bool TopShared = false, Translated = false, Scaled = false;
+    float Translation[3], Scale[3];
 
-    GLenum Primitive = 0;    // the mode of the open glBegin, 0 outside one; quads go into a batch
+    GLenum Primitive = 0;  // the mode of the open glBegin, 0 outside one; quads go into a batch
+    // The batch of the open glBegin's quads, looked up at its first corner: most of the core's
+    // begin/end pairs are empty. The quad being built lies in the batch past its QuadCount.
     QuadBatch* Batch = nullptr;
-    float S = 0.0f, T = 0.0f;  // current texture coordinate
-    BatchVertex Corners[4];    // the quad being built
     int32_t CornerCount = 0;
+    float S = 0.0f, T = 0.0f;  // current texture coordinate
 
     GLuint BoundTexture = 0;  // as the core bound it
     GLuint LowerTexture = 0;  // as the GL underneath has it bound
@@ -69,7 +74,35 @@ struct AdapterState {
 
 AdapterState Adapter;
 
-Matrix& CurrentModelView() { return Adapter.ModelView[Adapter.ModelViewTop]; }
+void TranslateMatrix(float* m, float x, float y, float z) {
+    for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+}
+
+void ScaleMatrix(float* m, float x, float y, float z) {
+    for (int r = 0; r < 4; r++) {
+        m[r] *= x;
+        m[4 + r] *= y;
+        m[8 + r] *= z;
+    }
+}
+
+void DropPending() { Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false; }
+
+// The same arithmetic, in the same order, as if each call had been applied when it came.
+void MakeTop() {
+    Matrix& top = Adapter.ModelView[Adapter.ModelViewTop];
+    if (Adapter.TopShared) top = Adapter.ModelView[Adapter.ModelViewTop - 1];
+    const float* t = Adapter.Translation;
+    const float* s = Adapter.Scale;
+    if (Adapter.Translated) TranslateMatrix(top.M, t[0], t[1], t[2]);
+    if (Adapter.Scaled) ScaleMatrix(top.M, s[0], s[1], s[2]);
+    DropPending();
+}
+
+Matrix& CurrentModelView() {
+    if (Adapter.Pending) MakeTop();
+    return Adapter.ModelView[Adapter.ModelViewTop];
+}
 
 // a := a * b, summed in the order GL implementations use, in single precision.
 void MultiplyMatrix(Matrix& a, const Matrix& b) {
@@ -140,18 +173,18 @@ BatchVertex EyeVertex(float x, float y, float z) {
 
 // Quads from client memory in one draw; the GL underneath holds identity model-view matrices.
 void DrawQuads(const BatchVertex* vertices, int32_t quadCount) {
-    LOWER_GL(glEnableClientState)(GL_VERTEX_ARRAY);
-    LOWER_GL(glEnableClientState)(GL_TEXTURE_COORD_ARRAY);
-    LOWER_GL(glTexCoordPointer)(2, GL_FLOAT, sizeof(BatchVertex), &vertices[0].S);
-    LOWER_GL(glVertexPointer)(3, GL_FLOAT, sizeof(BatchVertex), &vertices[0].X);
-    LOWER_GL(glDrawArrays)(GL_QUADS, 0, quadCount * 4);
-    LOWER_GL(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
-    LOWER_GL(glDisableClientState)(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &vertices[0].S);
+    glVertexPointer(3, GL_FLOAT, sizeof(BatchVertex), &vertices[0].X);
+    glDrawArrays(GL_QUADS, 0, quadCount * 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void BindLowerTexture(GLuint texture) {
     if (Adapter.LowerTexture == texture) return;
-    LOWER_GL(glBindTexture)(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     Adapter.LowerTexture = texture;
 }
 
@@ -177,23 +210,24 @@ QuadBatch* BatchFor(GLuint texture) {
     return free;
 }
 
-void AddQuad() {
+// Where the next corner of the open glBegin goes.
+BatchVertex& NextCorner() {
+    if (!Adapter.Batch) Adapter.Batch = BatchFor(Adapter.BoundTexture);
     QuadBatch& batch = *Adapter.Batch;
-    if (batch.QuadCount == MAX_BATCH_QUADS) {
+    if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
         // Drawn early; within a batch the order does not matter, since the depth test decides.
         DrawBatch(batch);
     }
-    memcpy(&batch.Vertices[batch.QuadCount * 4], Adapter.Corners, sizeof Adapter.Corners);
-    batch.QuadCount++;
+    return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
 }
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
 
 // Primitives other than quads go through unbatched, under the adapter's matrix.
 void LoadLowerModelView(const Matrix& m) {
-    if (!ModelViewMode()) LOWER_GL(glMatrixMode)(GL_MODELVIEW);
-    LOWER_GL(glLoadMatrixf)(m.M);
-    if (!ModelViewMode()) LOWER_GL(glMatrixMode)(Adapter.MatrixMode);
+    if (!ModelViewMode()) glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(m.M);
+    if (!ModelViewMode()) glMatrixMode(Adapter.MatrixMode);
 }
 
 // Inside a glBegin of anything but quads, whose calls go to the GL underneath as they come.
@@ -212,29 +246,29 @@ void SetCapability(GLenum cap, bool on) {
 
 void LowerCapability(GLenum cap, bool on) {
     if (on) {
-        LOWER_GL(glEnable)(cap);
+        glEnable(cap);
     } else {
-        LOWER_GL(glDisable)(cap);
+        glDisable(cap);
     }
 }
 
 // glDrawPixels' picture goes into a texture of its size, drawn nearest-filtered on one quad
 // covering width x height times the zoom from window (0, 0), where the raster position stays.
 void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixels) {
-    if (Adapter.FrameTexture == 0) LOWER_GL(glGenTextures)(1, &Adapter.FrameTexture);
+    if (Adapter.FrameTexture == 0) glGenTextures(1, &Adapter.FrameTexture);
     BindLowerTexture(Adapter.FrameTexture);
     // WebGL updates a texture in place only with the format it was made with.
     if (Adapter.FrameWidth == width && Adapter.FrameHeight == height && Adapter.FrameFormat == format) {
-        LOWER_GL(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
         return;
     }
-    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     // WebGL samples a texture whose sides are not powers of two only when it is clamped.
-    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    LOWER_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // The picture's format is kept for the texture, so RGBA keeps its alpha for the blend.
-    LOWER_GL(glTexImage2D)(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                            pixels);
     Adapter.FrameWidth = width;
     Adapter.FrameHeight = height;
@@ -243,24 +277,24 @@ void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixel
 
 void DrawFrameQuad(GLsizei width, GLsizei height) {
     GLint viewport[4];
-    LOWER_GL(glGetIntegerv)(GL_VIEWPORT, viewport);
-    LOWER_GL(glViewport)(0, 0, static_cast<GLsizei>(lroundf(width * Adapter.ZoomX)),
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, static_cast<GLsizei>(lroundf(width * Adapter.ZoomX)),
                          static_cast<GLsizei>(lroundf(height * Adapter.ZoomY)));
-    LOWER_GL(glMatrixMode)(GL_PROJECTION);
-    LOWER_GL(glPushMatrix)();
-    LOWER_GL(glLoadIdentity)();
-    if (!Adapter.TextureEnabled) LOWER_GL(glEnable)(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    if (!Adapter.TextureEnabled) glEnable(GL_TEXTURE_2D);
     // The pixels pass the depth test whatever the depth buffer holds, as at raster depth 0.
-    if (Adapter.DepthTestEnabled) LOWER_GL(glDisable)(GL_DEPTH_TEST);
-    LOWER_GL(glColor4f)(1.0f, 1.0f, 1.0f, 1.0f);  // the texture's colours unmodulated
+    if (Adapter.DepthTestEnabled) glDisable(GL_DEPTH_TEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture's colours unmodulated
     const BatchVertex corners[4] = {{0, 0, -1, -1, 0}, {1, 0, 1, -1, 0}, {1, 1, 1, 1, 0}, {0, 1, -1, 1, 0}};
     DrawQuads(corners, 1);
-    LOWER_GL(glColor4f)(Adapter.Colour[0], Adapter.Colour[1], Adapter.Colour[2], Adapter.Colour[3]);
-    if (Adapter.DepthTestEnabled) LOWER_GL(glEnable)(GL_DEPTH_TEST);
-    if (!Adapter.TextureEnabled) LOWER_GL(glDisable)(GL_TEXTURE_2D);
-    LOWER_GL(glPopMatrix)();
-    LOWER_GL(glMatrixMode)(Adapter.MatrixMode);
-    LOWER_GL(glViewport)(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glColor4f(Adapter.Colour[0], Adapter.Colour[1], Adapter.Colour[2], Adapter.Colour[3]);
+    if (Adapter.DepthTestEnabled) glEnable(GL_DEPTH_TEST);
+    if (!Adapter.TextureEnabled) glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+    glMatrixMode(Adapter.MatrixMode);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     BindLowerTexture(Adapter.BoundTexture);
 }
 
@@ -282,28 +316,8 @@ void RepackRgb(const uint8_t* rgba, size_t rgbaStride, GLsizei width, GLsizei ro
     }
 }
 
-}  // namespace
-
-// Afterwards the GL underneath has the core's texture bound again, for the call that follows.
-void AdapterFlush() {
-    for (QuadBatch& batch : Adapter.Batches) DrawBatch(batch);
-    BindLowerTexture(Adapter.BoundTexture);
-}
-
-void AdapterForgetContext() {
-    LOWER_GL(glDeleteTextures)(Adapter.TextureCount, Adapter.Textures);
-    if (Adapter.FrameTexture != 0) LOWER_GL(glDeleteTextures)(1, &Adapter.FrameTexture);
-    LOWER_GL(glDisable)(GL_TEXTURE_2D);
-    LOWER_GL(glDisable)(GL_DEPTH_TEST);
-    LOWER_GL(glDisable)(GL_BLEND);
-    LOWER_GL(glColor4f)(1.0f, 1.0f, 1.0f, 1.0f);
-    LOWER_GL(glBindTexture)(GL_TEXTURE_2D, 0);
-    LOWER_GL(glMatrixMode)(GL_MODELVIEW);
-    LOWER_GL(glPixelStorei)(GL_PACK_ALIGNMENT, 4);
-    AdapterStartContext();
-}
-
-void AdapterStartContext() {
+// The adapter's state as for a new context; the GL underneath is not asked or told.
+void ForgetState() {
     for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
     Adapter.TextureCount = 0;
     Adapter.FrameTexture = 0;
@@ -313,6 +327,7 @@ void AdapterStartContext() {
     Adapter.MatrixMode = GL_MODELVIEW;
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
+    DropPending();
     Adapter.Primitive = 0;
     Adapter.BoundTexture = 0;
     Adapter.TextureEnabled = false;
@@ -322,114 +337,163 @@ void AdapterStartContext() {
     Adapter.PackAlignment = 4;
 }
 
-void AdapterBegin(GLenum mode) {
-    Adapter.Primitive = mode;
-    Adapter.CornerCount = 0;
-    if (mode == GL_QUADS) {
-        Adapter.Batch = BatchFor(Adapter.BoundTexture);
-        return;
-    }
-    AdapterFlush();
-    LoadLowerModelView(CurrentModelView());
-    LOWER_GL(glBegin)(mode);
-    LOWER_GL(glTexCoord2f)(Adapter.S, Adapter.T);  // the coordinate set before glBegin holds
+}  // namespace
+
+// Afterwards the GL underneath has the core's texture bound again, for the call that follows.
+void AdapterFlush() {
+    for (QuadBatch& batch : Adapter.Batches) DrawBatch(batch);
+    BindLowerTexture(Adapter.BoundTexture);
 }
 
-void AdapterEnd() {
+void AdapterForgetContext() {
+    glDeleteTextures(Adapter.TextureCount, Adapter.Textures);
+    if (Adapter.FrameTexture != 0) glDeleteTextures(1, &Adapter.FrameTexture);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ForgetState();
+}
+
+void AdapterStartContext() {
+    ForgetState();
+    AdapterTakeOver();
+}
+
+void AdapterTakeOver() {
+    Adapter.TextureEnabled = glIsEnabled(GL_TEXTURE_2D);
+    Adapter.DepthTestEnabled = glIsEnabled(GL_DEPTH_TEST);
+    glGetFloatv(GL_CURRENT_COLOR, Adapter.Colour);
+    GLint value = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    Adapter.BoundTexture = Adapter.LowerTexture = static_cast<GLuint>(value);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &Adapter.PackAlignment);
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    Adapter.MatrixMode = static_cast<GLenum>(value);
+    // The model-view matrix becomes the adapter's, and GL's own is left at the identity, under
+    // which the batches are drawn.
+    Adapter.ModelViewTop = 0;
+    DropPending();
+    glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
+    LoadLowerModelView(IDENTITY);
+}
+
+void APIENTRY AdapterBegin(GLenum mode) {
+    Adapter.Primitive = mode;
+    Adapter.Batch = nullptr;
+    Adapter.CornerCount = 0;
+    if (mode == GL_QUADS) return;
+    AdapterFlush();
+    LoadLowerModelView(CurrentModelView());
+    glBegin(mode);
+    glTexCoord2f(Adapter.S, Adapter.T);  // the coordinate set before glBegin holds
+}
+
+void APIENTRY AdapterEnd() {
     // An unfinished quad is dropped, as GL drops it.
     if (PassingThrough()) {
-        LOWER_GL(glEnd)();
+        glEnd();
         LoadLowerModelView(IDENTITY);
     }
     Adapter.Primitive = 0;
 }
 
-void AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     if (Adapter.Primitive != GL_QUADS) {
-        if (PassingThrough()) LOWER_GL(glVertex3f)(x, y, z);
+        if (PassingThrough()) glVertex3f(x, y, z);
         return;
     }
-    Adapter.Corners[Adapter.CornerCount++] = EyeVertex(x, y, z);
-    if (Adapter.CornerCount == 4) {
-        AddQuad();
+    NextCorner() = EyeVertex(x, y, z);
+    if (++Adapter.CornerCount == 4) {
+        Adapter.Batch->QuadCount++;
         Adapter.CornerCount = 0;
     }
 }
 
-void AdapterTexCoord2f(GLfloat s, GLfloat t) {
+void APIENTRY AdapterTexCoord2f(GLfloat s, GLfloat t) {
     Adapter.S = s;
     Adapter.T = t;
-    if (PassingThrough()) LOWER_GL(glTexCoord2f)(s, t);
+    if (PassingThrough()) glTexCoord2f(s, t);
 }
 
 // Lighting is never on, so normals change nothing; the emulation would take a normal sent once
 // per quad as part of every corner and misread the quads after it.
-void AdapterNormal3f(GLfloat, GLfloat, GLfloat) {}
+void APIENTRY AdapterNormal3f(GLfloat, GLfloat, GLfloat) {}
 
-void AdapterMatrixMode(GLenum mode) {
+void APIENTRY AdapterMatrixMode(GLenum mode) {
     AdapterFlush();
     Adapter.MatrixMode = mode;
-    LOWER_GL(glMatrixMode)(mode);
+    glMatrixMode(mode);
 }
 
-void AdapterLoadIdentity() {
+void APIENTRY AdapterLoadIdentity() {
     if (ModelViewMode()) {
-        CurrentModelView() = IDENTITY;
+        DropPending();
+        Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
         return;
     }
     AdapterFlush();
-    LOWER_GL(glLoadIdentity)();
+    glLoadIdentity();
 }
 
-void AdapterPushMatrix() {
+void APIENTRY AdapterPushMatrix() {
     if (ModelViewMode()) {
         if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
-            Adapter.ModelView[Adapter.ModelViewTop + 1] = CurrentModelView();
+            if (Adapter.Pending) MakeTop();
             Adapter.ModelViewTop++;
+            Adapter.Pending = Adapter.TopShared = true;
         }
         return;
     }
     AdapterFlush();
-    LOWER_GL(glPushMatrix)();
+    glPushMatrix();
 }
 
-void AdapterPopMatrix() {
+void APIENTRY AdapterPopMatrix() {
     if (ModelViewMode()) {
-        if (Adapter.ModelViewTop > 0) Adapter.ModelViewTop--;
+        if (Adapter.ModelViewTop > 0) {
+            Adapter.ModelViewTop--;
+            DropPending();
+        }
         return;
     }
     AdapterFlush();
-    LOWER_GL(glPopMatrix)();
+    glPopMatrix();
 }
 
-void AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     if (!ModelViewMode()) {
         AdapterFlush();
-        LOWER_GL(glTranslatef)(x, y, z);
+        glTranslatef(x, y, z);
         return;
     }
-    float* m = CurrentModelView().M;
-    for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+    if (Adapter.Translated || Adapter.Scaled) MakeTop();
+    Adapter.Translation[0] = x;
+    Adapter.Translation[1] = y;
+    Adapter.Translation[2] = z;
+    Adapter.Pending = Adapter.Translated = true;
 }
 
-void AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
+void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
     if (!ModelViewMode()) {
         AdapterFlush();
-        LOWER_GL(glScalef)(x, y, z);
+        glScalef(x, y, z);
         return;
     }
-    float* m = CurrentModelView().M;
-    for (int r = 0; r < 4; r++) {
-        m[r] *= x;
-        m[4 + r] *= y;
-        m[8 + r] *= z;
-    }
+    if (Adapter.Scaled) MakeTop();
+    Adapter.Scale[0] = x;
+    Adapter.Scale[1] = y;
+    Adapter.Scale[2] = z;
+    Adapter.Pending = Adapter.Scaled = true;
 }
 
-void AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     if (!ModelViewMode()) {
         AdapterFlush();
-        LOWER_GL(glRotatef)(angle, x, y, z);
+        glRotatef(angle, x, y, z);
         return;
     }
     MultiplyMatrix(CurrentModelView(), RotationMatrix(angle, x, y, z));
@@ -437,27 +501,27 @@ void AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
 
 // Binding needs no flush: each texture's quads wait in a batch of their own, and the GL
 // underneath is given the binding only when a call that depends on it comes (AdapterFlush).
-void AdapterBindTexture(GLenum target, GLuint texture) {
+void APIENTRY AdapterBindTexture(GLenum target, GLuint texture) {
     if (target != GL_TEXTURE_2D) {
         AdapterFlush();
-        LOWER_GL(glBindTexture)(target, texture);
+        glBindTexture(target, texture);
         return;
     }
     Adapter.BoundTexture = texture;
 }
 
 // The projection stays with the GL underneath; only the core's model-view is kept here.
-void AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+void APIENTRY AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     AdapterFlush();
-    LOWER_GL(gluPerspective)(fovy, aspect, zNear, zFar);
+    gluPerspective(fovy, aspect, zNear, zFar);
 }
 
-void AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {
+void APIENTRY AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {
     Adapter.ZoomX = xfactor;
     Adapter.ZoomY = yfactor;
 }
 
-void AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
+void APIENTRY AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
     AdapterFlush();
     if (width <= 0 || height <= 0 || type != GL_UNSIGNED_BYTE || (format != GL_RGBA && format != GL_RGB)) return;
     UploadFrame(width, height, format, pixels);
@@ -465,10 +529,11 @@ void AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type
 }
 
 // WebGL 1 reads only RGBA: the rows are read as RGBA in strips and packed down to RGB.
-void AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+void APIENTRY AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                void* pixels) {
     AdapterFlush();
     if (format != GL_RGB || type != GL_UNSIGNED_BYTE) {
-        LOWER_GL(glReadPixels)(x, y, width, height, format, type, pixels);
+        glReadPixels(x, y, width, height, format, type, pixels);
         return;
     }
     // The RGBA rows come padded to the same pack alignment as the RGB rows they become.
@@ -479,99 +544,107 @@ void AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum f
     uint8_t* target = static_cast<uint8_t*>(pixels);
     for (GLsizei row = 0; row < height; row += stripRows) {
         const GLsizei rows = height - row < stripRows ? height - row : stripRows;
-        LOWER_GL(glReadPixels)(x, y + row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, Adapter.Strip);
+        glReadPixels(x, y + row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, Adapter.Strip);
         RepackRgb(Adapter.Strip, rgbaStride, width, rows, target + row * rgbStride, rgbStride);
     }
 }
 
-void AdapterTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
-                       GLenum format, GLenum type, const void* pixels) {
+void APIENTRY AdapterTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                                GLint border, GLenum format, GLenum type, const void* pixels) {
     AdapterFlush();
-    LOWER_GL(glTexImage2D)(target, level, static_cast<GLint>(TextureFormat(internalFormat)), width, height, border,
+    glTexImage2D(target, level, static_cast<GLint>(TextureFormat(internalFormat)), width, height, border,
                            format, type, pixels);
 }
 
-void AdapterPixelStorei(GLenum pname, GLint param) {
+void APIENTRY AdapterPixelStorei(GLenum pname, GLint param) {
     AdapterFlush();
     if (pname == GL_PACK_ALIGNMENT) Adapter.PackAlignment = param;
-    LOWER_GL(glPixelStorei)(pname, param);
+    glPixelStorei(pname, param);
 }
 
-void AdapterGenTextures(GLsizei n, GLuint* textures) {
-    LOWER_GL(glGenTextures)(n, textures);
+void APIENTRY AdapterGenTextures(GLsizei n, GLuint* textures) {
+    glGenTextures(n, textures);
     for (GLsizei i = 0; i < n && Adapter.TextureCount < MAX_TRACKED_TEXTURES; i++) {
         Adapter.Textures[Adapter.TextureCount++] = textures[i];
     }
 }
 
-void AdapterTexParameteri(GLenum target, GLenum pname, GLint param) {
+void APIENTRY AdapterTexParameteri(GLenum target, GLenum pname, GLint param) {
     AdapterFlush();
-    LOWER_GL(glTexParameteri)(target, pname, param);
+    glTexParameteri(target, pname, param);
 }
 
-void AdapterGetIntegerv(GLenum pname, GLint* params) {
+void APIENTRY AdapterGetIntegerv(GLenum pname, GLint* params) {
     AdapterFlush();
-    LOWER_GL(glGetIntegerv)(pname, params);
+    glGetIntegerv(pname, params);
 }
 
-void AdapterClear(GLbitfield mask) {
+void APIENTRY AdapterClear(GLbitfield mask) {
     AdapterFlush();
-    LOWER_GL(glClear)(mask);
+    glClear(mask);
 }
 
-void AdapterClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+void APIENTRY AdapterClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
     AdapterFlush();
-    LOWER_GL(glClearColor)(red, green, blue, alpha);
+    glClearColor(red, green, blue, alpha);
 }
 
-void AdapterClearDepth(GLclampd depth) {
+void APIENTRY AdapterClearDepth(GLclampd depth) {
     AdapterFlush();
-    LOWER_GL(glClearDepth)(depth);
+    glClearDepth(depth);
 }
 
-void AdapterEnable(GLenum cap) {
+void APIENTRY AdapterEnable(GLenum cap) {
     AdapterFlush();
     SetCapability(cap, true);
     LowerCapability(cap, true);
 }
 
-void AdapterDisable(GLenum cap) {
+void APIENTRY AdapterDisable(GLenum cap) {
     AdapterFlush();
     SetCapability(cap, false);
     LowerCapability(cap, false);
 }
 
-void AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+void APIENTRY AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     AdapterFlush();
-    LOWER_GL(glViewport)(x, y, width, height);
+    glViewport(x, y, width, height);
 }
 
-void AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+void APIENTRY AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
     AdapterFlush();
     Adapter.Colour[0] = red;
     Adapter.Colour[1] = green;
     Adapter.Colour[2] = blue;
     Adapter.Colour[3] = alpha;
-    LOWER_GL(glColor4f)(red, green, blue, alpha);
+    glColor4f(red, green, blue, alpha);
 }
 
-void AdapterBlendFunc(GLenum sfactor, GLenum dfactor) {
+void APIENTRY AdapterBlendFunc(GLenum sfactor, GLenum dfactor) {
     AdapterFlush();
-    LOWER_GL(glBlendFunc)(sfactor, dfactor);
+    glBlendFunc(sfactor, dfactor);
 }
 
-void AdapterDepthFunc(GLenum func) {
+void APIENTRY AdapterDepthFunc(GLenum func) {
     AdapterFlush();
-    LOWER_GL(glDepthFunc)(func);
+    glDepthFunc(func);
 }
 
-void AdapterShadeModel(GLenum mode) {
+void APIENTRY AdapterShadeModel(GLenum mode) {
     AdapterFlush();
-    LOWER_GL(glShadeModel)(mode);
+    glShadeModel(mode);
 }
 
 // WebGL always interpolates with perspective and refuses this hint as an unknown target.
-void AdapterHint(GLenum target, GLenum mode) {
+void APIENTRY AdapterHint(GLenum target, GLenum mode) {
     AdapterFlush();
-    if (target != GL_PERSPECTIVE_CORRECTION_HINT) LOWER_GL(glHint)(target, mode);
+    if (target != GL_PERSPECTIVE_CORRECTION_HINT) glHint(target, mode);
+}
+
+GlTable AdapterGlTable() {
+    GlTable table;
+#define GL_ADAPTER_ENTRY(name, gl, parameters, arguments) table.name = Adapter##name;
+    GL_ENTRY_POINTS(GL_ADAPTER_ENTRY)
+#undef GL_ADAPTER_ENTRY
+    return table;
 }

@@ -1,0 +1,240 @@
+// The browser program on a phone, in headless Chromium with touch emulation: the page fitted to a
+// portrait and a landscape screen, touch gestures on the picture against the mouse, and the key
+// buttons against what their keys do.
+// Usage: node web_touch_test.mjs WEB_FOLDER EXPECTED_FOLDER, the second holding expected_picture's
+// hud_12.ppm, hud_13.ppm, hud_13_world_1.ppm and saving.ppm.
+import path from 'node:path';
+import { differingPixels, openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
+
+const [webFolder, expectedFolder] = process.argv.slice(2);
+const expected = (name) => readPpm(path.join(expectedFolder, `${name}.ppm`));
+
+// Rows of the 320 x 240 frame, top row first, of the status lines and of the progress message.
+const VIEW_LINE_ROWS = [239 - 53, 239 - 42 + 1];  // "block=.. view=.."
+const TURRET_LINE_ROWS = [239 - 41, 239 - 30 + 1];  // "SX=..,SY=..,SZ=.. turret=.."
+const MESSAGE_ROWS = [239 - 99, 239 - 88 + 1];
+const WHITE = [255, 255, 255];
+const YELLOW = [255, 255, 0];
+
+function step(text) { console.log(`  ${text}`); }
+
+function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// Pixels in the rows [top, bottom) that are ink (of that colour) in one picture and not in the other.
+function inkDifference(picture, reference, colour, [top, bottom]) {
+  const isInk = (rgb, i) => rgb[i] === colour[0] && rgb[i + 1] === colour[1] && rgb[i + 2] === colour[2];
+  let differing = 0;
+  for (let i = top * 320 * 3; i < bottom * 320 * 3; i += 3) {
+    if (isInk(picture.rgb, i) !== isInk(reference.rgb, i)) differing++;
+  }
+  return differing;
+}
+
+async function expectInk(page, reference, colour, rows, what) {
+  let differing = -1;
+  for (const deadline = Date.now() + 20000; differing !== 0 && Date.now() < deadline; await sleep(300)) {
+    differing = inkDifference(await page.shownFrame(), reference, colour, rows);
+  }
+  expect(differing === 0, `${what}: ${differing} pixels of the line's ink differ after 20 s`);
+}
+
+// The picture fills the screen's width (portrait) or height (landscape) at 4 : 3, and the page
+// is no wider than the screen; at zoom 4 too.
+async function checkFitted(page, [width, height], fills) {
+  const layout = await page.evaluate(`({ canvas: Module.canvas.getBoundingClientRect().toJSON(),
+    pixels: [Module.canvas.width, Module.canvas.height], pageWidth: document.documentElement.scrollWidth })`);
+  const { canvas, pixels, pageWidth } = layout;
+  const filled = fills === 'width' ? canvas.width : canvas.height;
+  expect(Math.abs(filled - (fills === 'width' ? width : height)) < 1, `on ${width}x${height} the picture is ${canvas.width}x${canvas.height}, not filling the ${fills}`);
+  expect(canvas.right <= width && canvas.bottom <= height, `on ${width}x${height} the picture reaches ${canvas.right}x${canvas.bottom}`);
+  expect(Math.abs(canvas.width * 3 - canvas.height * 4) < 1, `the picture is shown ${canvas.width}x${canvas.height}, not at 4 : 3`);
+  expect(pageWidth <= width, `on ${width}x${height} the page is ${pageWidth} wide`);
+  step(`on ${width}x${height} the ${pixels[0]}x${pixels[1]} canvas is shown ${canvas.width}x${canvas.height}, the page ${pageWidth} wide`);
+}
+
+const SCREENS = [
+  { size: [390, 844], fills: 'width' },
+  { size: [844, 390], fills: 'height', alsoAtZoom4: true },
+];
+
+async function checkLayouts(page) {
+  for (const { size, fills, alsoAtZoom4 } of SCREENS) {
+    await page.emulateTouchScreen(...size);
+    await sleep(300);
+    await checkFitted(page, size, fills);
+    if (!alsoAtZoom4) continue;
+    await page.tap('#keys button[data-key="F4"]');
+    await page.waitFor('Module.canvas.width === 1280', 10000, 'the 1280x960 button did not make the canvas 1280x960');
+    await checkFitted(page, size, fills);
+    await page.tap('#keys button[data-key="F3"]');
+    await page.waitFor('Module.canvas.width === 960', 10000, 'the 960x720 button did not bring the canvas back');
+  }
+}
+
+// The path of the one-finger drag and of the mouse after it; the view stays at its end, where the
+// holds that follow start.
+const DRAG = [[40, 40], [120, 90], [200, 160], [243, 227]];
+
+const GESTURES = [
+  {
+    name: 'a one-finger drag',
+    settles: true,
+    async touch(page) {
+      await page.touch('touchStart', [DRAG[0]]);
+      for (const point of DRAG.slice(1)) await page.touch('touchMove', [point]);
+      await page.touch('touchEnd');
+    },
+    // The same view as the right button dragged over the same pixels of the picture on a desktop
+    // screen, where the canvas is shown at its own size.
+    async check(page, before, after) {
+      expect(differingPixels(after, before) > 10000, 'the drag did not turn the view');
+      const shownWidth = (await page.boxOf('#canvas')).width;
+      const onDesktop = DRAG.map((point) => point.map((n) => 3 * Math.floor(Math.floor(n * 960 / shownWidth) / 3) + 1));
+      await page.emulateDesktop();
+      await page.waitFor('Module.canvas.getBoundingClientRect().width === 960', 5000, 'the desktop page did not show the canvas at 960');
+      await page.mouse('mouseMoved', ...onDesktop[0]);
+      await page.mouse('mousePressed', ...onDesktop[0], 'right');
+      for (const point of onDesktop.slice(1)) await page.mouse('mouseMoved', ...point, 'right');
+      await page.mouse('mouseReleased', ...onDesktop.at(-1), 'right');
+      const byMouse = await page.shownFrame({ steady: true });
+      await page.emulateTouchScreen(...SCREENS[0].size);
+      const differing = differingPixels(after, byMouse);
+      expect(differing === 0, `the drag's view differs in ${differing} pixels from the mouse's through ${onDesktop.at(-1)}`);
+      return `turned the view as the right button dragged to ${onDesktop.at(-1)} on a desktop does, pixel for pixel`;
+    },
+  },
+  {
+    name: 'a touch that the page cancels',
+    settles: true,
+    async touch(page) {
+      await page.touch('touchStart', [DRAG[0]]);
+      await sleep(300);
+      await page.touch('touchCancel');
+    },
+    // With no button held, the mouse moving over the picture leaves the view alone.
+    async check(page, before, after) {
+      expect(differingPixels(after, before) > 10000, 'the touch did not turn the view');
+      await page.mouse('mouseMoved', ...DRAG.at(-1));
+      const differing = differingPixels(await page.shownFrame({ steady: true }), after);
+      expect(differing === 0, `after the cancelled touch the mouse still turned the view (${differing} pixels)`);
+      return 'turned the view and let go of the button: the mouse moving on turns nothing';
+    },
+  },
+  {
+    name: 'a two-finger hold',
+    async touch(page) {
+      await page.touch('touchStart', [DRAG.at(-1)]);
+      await page.touch('touchStart', [DRAG.at(-1), [300, 250]]);
+      await sleep(2000);
+      await page.touch('touchEnd');
+    },
+    check: expectFlown,
+  },
+  {
+    name: 'a long press',
+    async touch(page) {
+      await page.touch('touchStart', [DRAG.at(-1)]);
+      await sleep(2500);
+      await page.touch('touchMove', [[DRAG.at(-1)[0] + 4, DRAG.at(-1)[1]]]);
+      await page.touch('touchEnd');
+    },
+    check: expectFlown,
+  },
+];
+
+// The view stays where the drag left it, so only a move of the viewer changes the cell line.
+async function expectFlown(page, before, after) {
+  const changed = inkDifference(after, before, WHITE, TURRET_LINE_ROWS);
+  expect(changed > 0, 'SX, SY and SZ stayed the same');
+  return `moved the viewer: the SX, SY, SZ line changed in ${changed} pixels`;
+}
+
+async function checkGestures(page) {
+  await expectInk(page, expected('hud_12'), WHITE, TURRET_LINE_ROWS, 'the start');
+  // Where the viewer has flown to, spinning cubes may be in view, so there the frames are taken
+  // half a second after the fingers have lifted, when it has stopped.
+  for (const gesture of GESTURES) {
+    const frame = async () => {
+      if (!gesture.settles) await sleep(500);
+      return page.shownFrame({ steady: gesture.settles });
+    };
+    const before = await frame();
+    await gesture.touch(page);
+    const after = await frame();
+    step(`${gesture.name} ${await gesture.check(page, before, after)}`);
+  }
+}
+
+// In the start view, in this order: each button's key seen exactly once.
+const BUTTONS = [
+  { key: ']', check: (page) => expectInk(page, expected('hud_13'), WHITE, VIEW_LINE_ROWS, '] did not give view=13'), does: 'raised view=12 to 13' },
+  { key: '2', check: (page) => expectInk(page, expected('hud_13_world_1'), WHITE, TURRET_LINE_ROWS, "2 did not give world 1's turret count"), does: "gave world 1's status line" },
+  {
+    key: 'Ctrl+S',
+    comparesFrames: true,
+    async check(page, before) {
+      await expectInk(page, expected('saving'), YELLOW, MESSAGE_ROWS, 'Save did not show "Saving dungeon maps"');
+      // The save takes its seventeen steps with the keys unread; the next button waits for its end.
+      let differing = -1;
+      for (const deadline = Date.now() + 45000; differing !== 0 && Date.now() < deadline; await sleep(500)) {
+        differing = differingPixels(await page.shownFrame(), before);
+      }
+      expect(differing === 0, 'the save did not end within 45 s');
+    },
+    does: 'showed "Saving dungeon maps"',
+  },
+  {
+    key: 'T',
+    comparesFrames: true,
+    async check(page, before) {
+      let differing = 0;
+      for (const deadline = Date.now() + 20000; differing === 0 && Date.now() < deadline; await sleep(500)) {
+        differing = differingPixels(await page.shownFrame(), before);
+      }
+      expect(differing > 0, 'the turrets did not fire within 20 s of T');
+    },
+    does: 'turned turret fire on: the turrets fire',
+  },
+  {
+    key: 'Escape',
+    async check(page) {
+      await page.waitFor('Module.zulExitCode !== null', 10000, 'End did not end the program');
+      const code = await page.evaluate('Module.zulExitCode');
+      expect(code === 27, `End ended the program with exit code ${code}, expected 27`);
+    },
+    does: 'ended the program with exit code 27',
+  },
+];
+
+async function checkButtons(page) {
+  for (const { key, check, does, comparesFrames } of BUTTONS) {
+    const before = comparesFrames ? await page.shownFrame({ steady: true }) : null;
+    await page.tap(`#keys button[data-key="${key}"]`);
+    await check(page, before);
+    step(`the button for ${key} ${does}`);
+  }
+}
+
+const server = await serveFolder(webFolder);
+const browser = await openBrowser();
+let failed = false;
+try {
+  const { page } = browser;
+  await page.emulateTouchScreen(...SCREENS[0].size);
+  await page.open(`${server.url}/zul.html`);
+  await checkLayouts(page);
+  await page.emulateTouchScreen(...SCREENS[0].size);
+  await checkGestures(page);
+  await page.reload();
+  await checkButtons(page);
+} catch (error) {
+  failed = true;
+  console.error(`FAIL: ${error.message}`);
+  console.error(`--- the page's console:\n${browser.page.console.slice(-20).join('\n')}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failed ? 1 : 0);
