@@ -169,7 +169,8 @@ PlatformFileKind PlatformExamineFile(const char* path);
 
 // Called by the map save: the path of the file that path names once symbolic links are followed
 // (path itself when it is no link, or names nothing), in the program's form. False if it does not
-// fit into targetSize bytes.
+// fit into targetSize bytes, or when path is a link that this system cannot follow (under Wine,
+// a link that leads nowhere).
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize);
 
 // Opens an existing regular file for reading only; never creates one.

@@ -216,6 +216,21 @@ yellow_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# refused_save ID WHAT [ZOOM X Y]: Ctrl+S in the window ID (at zoom 3 at (0, 0) unless given)
+# shows its failure at once, and the message is gone after its one pause: a save that went on
+# would show its progress for eight seconds.
+refused_save() {
+    local id=$1 what=$2 zoom=${3:-3} x=${4:-0} y=${5:-0}
+    refocus_window "$id"
+    press_ctrl s
+    sleep 0.3
+    screenshot "$work/refused.png"
+    [ "$(yellow_pixels "$work/refused.png" "$zoom" "$x" "$y")" -gt 50 ] || e2e_fail "$what: no message on screen after Ctrl+S"
+    sleep 2.5
+    screenshot "$work/refused-after.png"
+    [ "$(yellow_pixels "$work/refused-after.png" "$zoom" "$x" "$y")" -lt 10 ] || e2e_fail "$what: the save went on"
+}
+
 # screenshot FILE: the whole screen into FILE (PNG), with FILE.rgb (raw 8-bit R, G, B) and
 # FILE.width beside it for pixel_at.
 screenshot() {

@@ -44,25 +44,16 @@ no_save_elsewhere() {
     e2e_step "$3: Ctrl+S held in another window saved nothing"
 }
 
-# refused_save ID ZOOM X Y WHAT: Ctrl+S in the window ID (at (X, Y)) while the other program saves
-# into the same folder: "Saving failed" shows at once and is gone after its one pause (a save
-# that went on would show its progress for eight seconds), and the other program's new file is
-# the same file as before, not emptied.
-refused_save() {
-    local id=$1 zoom=$2 x=$3 y=$4 what=$5 held size
-    held=$(stat -c %i "$folder/map/0.map.saving" 2>/dev/null) || e2e_fail "$what: the other program holds no new file"
+# refused_beside ID ZOOM X Y WHAT: refused_save in the window ID (at (X, Y)) while the other
+# program saves into the same folder; the other program's new file stays the same file, not emptied.
+refused_beside() {
+    local held size
+    held=$(stat -c %i "$folder/map/0.map.saving" 2>/dev/null) || e2e_fail "$5: the other program holds no new file"
     size=$(stat -c %s "$folder/map/0.map.saving")
-    refocus_window "$id"
-    press_ctrl s
-    sleep 0.3
-    screenshot "$work/refused.png"
-    [ "$(yellow_pixels "$work/refused.png" "$zoom" "$x" "$y")" -gt 50 ] || e2e_fail "$what: no message on screen after Ctrl+S"
-    sleep 2.5
-    screenshot "$work/refused-after.png"
-    [ "$(yellow_pixels "$work/refused-after.png" "$zoom" "$x" "$y")" -lt 10 ] || e2e_fail "$what: the save went on"
-    [ "$(stat -c %i "$folder/map/0.map.saving")" = "$held" ] || e2e_fail "$what: the other program's new file was replaced"
-    [ "$(stat -c %s "$folder/map/0.map.saving")" -ge "$size" ] || e2e_fail "$what: the other program's new file was emptied"
-    e2e_step "$what: Ctrl+S failed at once and left the other program's new file alone"
+    refused_save "$1" "$5" "$2" "$3" "$4"
+    [ "$(stat -c %i "$folder/map/0.map.saving")" = "$held" ] || e2e_fail "$5: the other program's new file was replaced"
+    [ "$(stat -c %s "$folder/map/0.map.saving")" -ge "$size" ] || e2e_fail "$5: the other program's new file was emptied"
+    e2e_step "$5: Ctrl+S failed at once and left the other program's new file alone"
 }
 
 # wait_for_save_end WHAT: the save into $folder ends with map/0.map of 15,999,998 bytes alone in
@@ -139,14 +130,14 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     refocus_window "$wid"
     press_ctrl s
     sleep 2
-    refused_save "$lid" 1 1200 900 "Linux, while the Windows program saves"
+    refused_beside "$lid" 1 1200 900 "Linux, while the Windows program saves"
     wait_for_save_end "Wine, the first save in 日本"
     cp "$folder/map/0.map" "$work/wine.map"
 
     refocus_window "$lid"
     press_ctrl s
     sleep 2
-    refused_save "$wid" 3 0 0 "Wine, while the Linux program saves"
+    refused_beside "$wid" 3 0 0 "Wine, while the Linux program saves"
     wait_for_save_end "Linux"
     ! cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "the Linux program's save did not reach map/0.map"
 

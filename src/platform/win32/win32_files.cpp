@@ -122,13 +122,24 @@ PlatformFileKind PlatformExamineFile(const char* path) {
     return kind;
 }
 
-// A link that leads nowhere is not followed: Wine cannot open it as itself to read where it
-// leads, so the full path comes back as it is (and PlatformReplaceFile refuses to replace it).
+// Nothing at all stands at the name, not even a link that leads nowhere, which Wine cannot open
+// as itself but cannot create a file over either. The file made to find out goes when it is closed.
+static bool NothingAt(const wchar_t* path) {
+    HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
+    return true;
+}
+
+// A link that leads nowhere cannot be followed: Wine cannot open it as itself to read where it
+// would lead. Where nothing stands at all, the full path comes back as it is.
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
     wchar_t wide[WIDE_PATH_SIZE];
     wchar_t final[WIDE_PATH_SIZE];
     if (!ToWidePath(path, wide)) return false;
     HANDLE handle = OpenToExamine(wide);
+    if (handle == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_NOT_FOUND || !NothingAt(wide))) return false;
     const bool followed = handle != INVALID_HANDLE_VALUE && FinalName(handle, final);
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     return WideCharToMultiByte(CP_UTF8, 0, followed ? final : wide, -1, target, targetSize, nullptr, nullptr) > 0;
@@ -236,16 +247,6 @@ bool PlatformFlushFile(PlatformFile file) { return file && FlushFileBuffers(file
 
 void PlatformCloseFile(PlatformFile file) {
     if (file) CloseHandle(file);
-}
-
-// Nothing at all stands at the name, not even a link that leads nowhere, which Wine cannot open
-// as itself but cannot create a file over either. The file made to find out goes when it is closed.
-static bool NothingAt(const wchar_t* path) {
-    HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(probe);
-    return true;
 }
 
 // Only a regular file that this user may write, reached directly, is replaced; *exists tells
