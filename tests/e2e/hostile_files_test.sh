@@ -5,7 +5,8 @@
 # Then map/0.map as a link to a longer map elsewhere: Ctrl+S saves through the link, keeping the
 # link and the map's tail; once that map is read-only, Ctrl+S fails at once and leaves it alone,
 # and so it does with a symbolic or a hard link to another file at the new file's name. The
-# Windows program also refuses to save through a link that leads nowhere, and keeps it.
+# Windows program also refuses to save through a link that leads nowhere, and keeps it, and
+# through a link to a path longer than MAX_PATH.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build); ZUL_E2E_WINE=0 skips Wine.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -102,6 +103,15 @@ check_linked_saves() {
         [ -L "$folder/map/0.map" ] && [ -z "$(ls -A "$folder/elsewhere")" ] ||
             e2e_fail "$name: the link that led nowhere was replaced, or a file made: $(ls -A "$folder/map" "$folder/elsewhere" | tr '\n' ' ')"
         e2e_step "$name: Ctrl+S through a link that leads nowhere failed at once and kept the link"
+        # Wine gives no final name longer than MAX_PATH, so a map linked to one is refused.
+        long="$folder/elsewhere/$(printf 'папка%.0s' {1..20})/$(printf 'x%.0s' {1..150})"
+        mkdir -p "$long"
+        printf 'a map far away' >"$long/real.map"
+        ln -sfn "$long/real.map" "$folder/map/0.map"
+        refused_save "$id" "$name: through a link to a path longer than MAX_PATH"
+        [ "$(cat "$long/real.map")" = 'a map far away' ] && [ "$(ls -A "$long")" = real.map ] ||
+            e2e_fail "$name: the map at the end of a long path was changed: $(ls -A "$long" | tr '\n' ' ')"
+        e2e_step "$name: Ctrl+S through a link to a path of ${#long} characters failed at once, touching nothing"
     fi
     end_with_escape "$id"
 }

@@ -1,7 +1,9 @@
 // Files for the Win32 back end, on kernel32's wide-character calls. Every path (the program's own,
 // ".\map\0.map", or one that PlatformFollowLinks gave back, in UTF-8) is turned once into a full
-// path of the \\?\ form, so that any folder name works, one longer than MAX_PATH too, as long as
-// the path fits into PLATFORM_PATH_SIZE bytes.
+// path of the \\?\ form, so that any folder name works, and the calls take paths longer than
+// MAX_PATH as long as they fit into PLATFORM_PATH_SIZE bytes. Limits: Wine 8 starts no program in
+// a working folder longer than MAX_PATH (nor can Windows have one), and gives no final name longer
+// than that, so a map linked to such a path is refused.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -132,17 +134,21 @@ static bool NothingAt(const wchar_t* path) {
     return true;
 }
 
-// A link that leads nowhere cannot be followed: Wine cannot open it as itself to read where it
-// would lead. Where nothing stands at all, the full path comes back as it is.
+// Where nothing stands at all, the full path comes back as it is. A link that leads nowhere
+// cannot be followed (Wine cannot open it as itself to read where it would lead), nor can a file
+// without a final name: Wine 8 gives none longer than MAX_PATH.
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
     wchar_t wide[WIDE_PATH_SIZE];
     wchar_t final[WIDE_PATH_SIZE];
     if (!ToWidePath(path, wide)) return false;
     HANDLE handle = OpenToExamine(wide);
-    if (handle == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_NOT_FOUND || !NothingAt(wide))) return false;
-    const bool followed = handle != INVALID_HANDLE_VALUE && FinalName(handle, final);
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    return WideCharToMultiByte(CP_UTF8, 0, followed ? final : wide, -1, target, targetSize, nullptr, nullptr) > 0;
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND && NothingAt(wide) &&
+               WideCharToMultiByte(CP_UTF8, 0, wide, -1, target, targetSize, nullptr, nullptr) > 0;
+    }
+    const bool followed = FinalName(handle, final);
+    CloseHandle(handle);
+    return followed && WideCharToMultiByte(CP_UTF8, 0, final, -1, target, targetSize, nullptr, nullptr) > 0;
 }
 
 PlatformFile PlatformOpenFileForReading(const char* path) {
