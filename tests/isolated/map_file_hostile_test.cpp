@@ -2,9 +2,11 @@
 // devices, links, read-only and unreadable files, files cut short, a second saver, and a save
 // killed mid-way. Every case runs in a child process with a time limit, so a call that hangs
 // fails its case; the child opens a window of its own, and this process never opens one.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "app/app_state.h"
 #include "assets/map_file.h"
 #include "isolated/child_process.h"
+#include "platform/platform.h"
 #include "support/gl_window.h"
 #include "support/map_test_support.h"
 #include "support/scripted_input.h"
@@ -111,6 +114,41 @@ void WriteMap(const fs::path& path, size_t bytes) { WriteWholeFile(path, Pattern
 
 // A lock that the case's "other saver" holds on the new file's name while the case runs.
 int HeldLock = -1;
+
+// The Wine server holds the Windows program's LockFileEx as a record lock of its own process. A
+// process stands in for it here: this one's record locks would go with the first file it closes.
+pid_t LockHolder = -1;
+
+void HoldRecordLock(const fs::path& file) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    LockHolder = fork();
+    if (LockHolder == 0) {
+        struct flock region = {};
+        region.l_type = F_WRLCK;
+        region.l_whence = SEEK_SET;
+        region.l_start = PLATFORM_SAVE_LOCK_OFFSET;
+        region.l_len = 1;
+        const int fd = open(file.c_str(), O_RDWR);
+        const char locked = fd >= 0 && fcntl(fd, F_SETLK, &region) == 0 ? 'y' : 'n';
+        if (write(ready[1], &locked, 1) == 1) pause();
+        _exit(0);
+    }
+    char locked = 'n';
+    if (LockHolder < 0 || read(ready[0], &locked, 1) != 1 || locked != 'y') ADD_FAILURE() << "no record lock on " << file;
+    close(ready[0]);
+    close(ready[1]);
+}
+
+void ReleaseLocks() {
+    if (HeldLock >= 0) close(HeldLock);
+    HeldLock = -1;
+    if (LockHolder > 0) {
+        kill(LockHolder, SIGKILL);
+        waitpid(LockHolder, nullptr, 0);
+    }
+    LockHolder = -1;
+}
 
 struct HostileCase {
     const char* Name;
@@ -259,6 +297,14 @@ const HostileCase CASES[] = {
          flock(HeldLock, LOCK_EX);
      },
      nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
+    // The Windows program's LockFileEx under Wine: a record lock of the Wine server's process.
+    {"save while the Windows program holds the new file", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES);
+         WriteWholeFile(f.MapFolder() / "0.map.saving", PatternBytes(1000, 99));
+         HoldRecordLock(f.MapFolder() / "0.map.saving");
+     },
+     nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
 };
 
 // What the disk should hold after the case: as before, except for the changed file. After a save it
@@ -299,8 +345,7 @@ TEST(MapFileHostile, EveryCaseEndsInTimeAndLosesNothing) {
         const std::map<std::string, std::string> expected = ExpectedAfter(c, before, folder);
 
         const ChildResult child = RunInChild([&] { return RunOperation(c.Op, c.Seam); }, CHILD_LIMIT_SECONDS);
-        if (HeldLock >= 0) close(HeldLock);
-        HeldLock = -1;
+        ReleaseLocks();
 
         if (!child.InTime || !child.Exited) {
             ADD_FAILURE() << (child.InTime ? "ended by signal " + std::to_string(child.Signal)
