@@ -205,14 +205,14 @@ void PlatformCloseFile(PlatformFile file);
 
 // Called at the end of a map save: puts the file at fromPath, which file holds open from
 // PlatformCreateFileForWriting, in the place of toPath in one step, and closes file. Only the held
-// file is moved: when fromPath no longer leads to it, nothing is. The file put in place keeps the
+// file is moved, never another that has taken its name at fromPath. The file put in place keeps the
 // permission bits of the one it replaces. A toPath that is read-only, a link or not a regular file
 // is refused. On failure the held file is removed and toPath is left as it was.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath);
 
 // Removes the file at path and closes file, which holds it open (or is null; then whatever file
-// is at path). The file is removed while still held, and only when path still leads to it, so a
-// second program can never lose a file it has just made under that name.
+// is at path). The held file is removed while still held, never another that has taken its name,
+// so a second program can never lose a file it has just made under that name.
 bool PlatformDeleteFile(PlatformFile file, const char* path);
 
 // ---- Problems ----

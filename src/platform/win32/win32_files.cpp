@@ -282,7 +282,7 @@ static bool RenameHeldFile(HANDLE file, const wchar_t* to, bool replace) {
 }
 
 // The held file is moved by its handle while it is still open (and locked), so no second saver
-// can take it over, and nothing but it can be moved. A map left as it was ends the save.
+// can take it over and nothing but it can be moved: fromPath, its name, is not needed for that.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath) {
     (void)fromPath;
     wchar_t to[WIDE_PATH_SIZE];
