@@ -5,13 +5,15 @@
 
 #include <vector>
 
-#include "app/app_state.h"
-#include "run_folder.h"
+#include "assets/bmp_texture.h"
+#include "core/app_state.h"
 #include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
+#include "run_folder.h"
 #include "support/gl_window.h"
 #include "support/recording_gl.h"
 #include "world/generator.h"
+#include "world/world.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The HUD as drawn every frame: all status lines formatted and drawn into the FrameBuffer.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "support/gl_window.h"
 #include "text/hud.h"
 #include "world/generator.h"

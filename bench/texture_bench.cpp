@@ -1,8 +1,9 @@
 // The six start-up picture loads from bmp_cube.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
 #include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "run_folder.h"
 #include "support/gl_window.h"
 

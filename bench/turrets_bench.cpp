@@ -2,12 +2,14 @@
 // and thousands of shots in flight.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"
 #include "world/random.h"
 #include "world/turrets.h"
+#include "world/world.h"
 
 namespace {
 

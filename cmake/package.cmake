@@ -2,13 +2,16 @@
 # pictures, an empty map folder and a README.txt, packed by CPack as
 # zul-<version>-windows-x64.zip (Windows) or zul-<version>-linux-x86_64.tar.gz (Linux); for the
 # browser, zul-<version>-web.zip with the page, its code and its pictures (zul.data).
+file(READ ${CMAKE_SOURCE_DIR}/README.md ZUL_README)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 set(ZUL_PACKAGE_FILES "It reads its six pictures from the folder bmp_cube and saves map 0 in the folder map; keep
 both beside the program.")
 if(EMSCRIPTEN)
   set(ZUL_PACKAGE_SYSTEM web)
   set(ZUL_PACKAGE_PLATFORM "web browsers with WebGL")
-  set(ZUL_PACKAGE_START "Serve this folder with any web server (python3 -m http.server, for one) and open zul.html
-in a browser; opened straight from the disk the page does not run.")
+  set(ZUL_PACKAGE_START "Serve this folder with any web server (python3 -m http.server --bind 127.0.0.1, for one, on
+this machine only) and open zul.html in a browser; opened straight from the disk the page does
+not run.")
   set(ZUL_PACKAGE_FILES "Its six pictures are in zul.data; map 0 is saved in the browser's own storage for the
 page's address, so it survives a reload. In the page F1 ... F4 resize the picture and M does
 nothing.")
@@ -23,14 +26,24 @@ elseif(WIN32)
 else()
   set(ZUL_PACKAGE_SYSTEM linux-x86_64)
   set(ZUL_PACKAGE_PLATFORM "Linux (x86-64)")
-  set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or XWayland desktop with OpenGL.")
+  # The libraries it needs: the one apt-get line of README.md's "Download and run".
+  if(NOT ZUL_README MATCHES "\n +(sudo apt-get install [^\n]+)")
+    message(FATAL_ERROR "README.md has no \"sudo apt-get install\" line of the libraries for README.txt")
+  endif()
+  set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or Wayland desktop with OpenGL. It needs glibc 2.34 or
+newer and the desktop's X11, Wayland, OpenGL (libGL.so.1), ALSA and PulseAudio client
+libraries; on a minimal Debian 12 this line installs all of them:
+
+  ${CMAKE_MATCH_1}
+
+On Wayland the compositor places the window: there M does nothing, and F1 ... F4 reopen the
+window wherever the compositor puts it.
+")
   set(ZUL_PACKAGE_NEWLINES UNIX)
   set(CPACK_GENERATOR TGZ)
 endif()
 
 # README.txt lists the keys: the table under "## Keys and mouse" in README.md, as plain text.
-file(READ ${CMAKE_SOURCE_DIR}/README.md ZUL_README)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 string(FIND "${ZUL_README}" "\n## Keys and mouse\n" ZUL_KEYS_START)
 if(ZUL_KEYS_START LESS 0)
   message(FATAL_ERROR "README.md has no \"## Keys and mouse\" section for README.txt")

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "support/gl_window.h"
 #include "support/scripted_input.h"
 

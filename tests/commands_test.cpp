@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/commands.h"
-#include "app/window.h"
+#include "core/app_state.h"
 #include "platform/gl_api.h"
+#include "platform/platform.h"
 #include "support/gl_window.h"
 #include "support/scripted_input.h"
 

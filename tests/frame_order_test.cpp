@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/window.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
+#include "platform/platform.h"
 #include "render/frame_pipeline.h"
 #include "support/float_bits.h"
 #include "support/gl_window.h"
 #include "support/scripted_input.h"
 #include "support/turret_fixtures.h"
-#include "world/world.h"
 
 namespace {
 

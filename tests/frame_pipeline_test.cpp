@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
 #include "support/gl_window.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "platform/web/gl_adapter.h"
-#include "render/frame_pipeline.h"
 #include "render/gl_sink.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"

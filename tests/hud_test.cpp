@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/commands.h"
-#include "app/window.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
+#include "platform/platform.h"
 #include "render/frame_pipeline.h"
 #include "support/gl_window.h"
 #include "support/scripted_input.h"

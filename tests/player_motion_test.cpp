@@ -3,8 +3,9 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
-#include "app/window.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
+#include "platform/platform.h"
 #include "support/float_bits.h"
 #include "support/gl_window.h"
 #include "support/scripted_input.h"

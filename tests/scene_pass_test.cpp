@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/commands.h"
-#include "app/window.h"
+#include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
+#include "platform/platform.h"
 #include "render/frame_pipeline.h"
 #include "render/scene_pass.h"
 #include "support/gl_window.h"

@@ -4,10 +4,11 @@
 
 #include <initializer_list>
 
-#include "app/app_state.h"
 #include "app/window.h"
+#include "core/app_state.h"
+#include "platform/event_queue.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
-#include "platform/sdl/sdl_keys.h"
 #include "support/gl_window.h"
 
 static SDL_Event WindowEvent(SDL_WindowEventID id, int32_t data1 = 0, int32_t data2 = 0) {
@@ -48,17 +49,15 @@ struct Translation {
     }
 
     // One batch of SDL events, as one drain of SDL's queue brings them; every event it makes goes
-    // to the window procedure. Returns the kinds taken, in order.
-    std::vector<PlatformEventKind> Run(std::initializer_list<SDL_Event> events) {
+    // to the window procedure. Returns the Code of the last event taken as the main loop's
+    // message (which would be the exit code), or `before` when none is.
+    uintptr_t Run(std::initializer_list<SDL_Event> events, uintptr_t before = 0) {
         for (const SDL_Event& event : events) TranslateSdlEvent(Translator, event, Queue);
         EndSdlEventBatch(Translator, Queue);
-        std::vector<PlatformEventKind> kinds;
+        uintptr_t lastCode = before;
         PlatformEvent taken;
-        while (TakeQueuedEvent(Queue, &taken)) {
-            WindowProc(taken);
-            kinds.push_back(taken.Kind);
-        }
-        return kinds;
+        while (TakeTranslateAndDispatch(Queue, WindowProc, &taken)) lastCode = taken.Code;
+        return lastCode;
     }
 };
 
@@ -88,6 +87,35 @@ TEST(SdlEvents, MinimisedOrUnmappedWindowStaysInactiveUntilRestored) {
         translation.Run(step.events);
         EXPECT_EQ(App.AppActive, step.active) << step.what;
     }
+}
+
+// Win32 sends activation and size messages to the window procedure, so the main loop never takes
+// them as its message and they cannot change the exit code: after Escape it stays 27.
+TEST(SdlEvents, OnlyPostedEventsBecomeTheLastMessage) {
+    const SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    const struct {
+        const char* what;
+        std::initializer_list<SDL_Event> events;
+        uintptr_t lastCode;
+    } cases[] = {
+        {"Escape: its character", {escape}, 27},
+        {"then the focus lost", {escape, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, 27},
+        {"then the focus gained", {escape, WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, 27},
+        {"then minimised", {escape, WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, 27},
+        {"then hidden and shown", {escape, WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_SHOWN)}, 27},
+        {"then resized", {escape, WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240)}, 27},
+        {"then a mouse move, which is posted", {escape, Motion(5, 6)}, 0x02},
+    };
+    for (const auto& step : cases) {
+        ResetAppForTest();
+        Translation translation;
+        EXPECT_EQ(translation.Run(step.events, 1234), step.lastCode) << step.what;
+    }
+    // The sent events still reach the window procedure.
+    ResetAppForTest();
+    Translation translation;
+    EXPECT_EQ(translation.Run({WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, 1234), 1234u) << "nothing taken";
+    EXPECT_EQ(App.AppActive, 0);
 }
 
 TEST(SdlEvents, KeysFollowTheLayoutWhereWindowsVirtualKeysDo) {
@@ -139,12 +167,12 @@ TEST(SdlEvents, KeyDownIsFollowedByItsCharacter) {
     TranslateSdlEvent(translation.Translator, KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), translation.Queue);
     TranslateSdlEvent(translation.Translator, Motion(5, 6), translation.Queue);
     PlatformEvent taken;
-    ASSERT_TRUE(TakeQueuedEvent(translation.Queue, &taken));
+    ASSERT_TRUE(TakeTranslateAndDispatch(translation.Queue, WindowProc, &taken));
     EXPECT_EQ(taken.Kind, EVENT_KEY_DOWN);
-    ASSERT_TRUE(TakeQueuedEvent(translation.Queue, &taken));
+    ASSERT_TRUE(TakeTranslateAndDispatch(translation.Queue, WindowProc, &taken));
     EXPECT_EQ(taken.Kind, EVENT_CHAR);  // ahead of what came in after the key
     EXPECT_EQ(taken.Code, 27u);
-    ASSERT_TRUE(TakeQueuedEvent(translation.Queue, &taken));
+    ASSERT_TRUE(TakeTranslateAndDispatch(translation.Queue, WindowProc, &taken));
     EXPECT_EQ(taken.Kind, EVENT_MOUSE_MOVE);
 }
 

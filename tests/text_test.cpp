@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "render/frame_pipeline.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "support/gl_window.h"
 #include "text/fonts.h"
 #include "text/text.h"

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "render/frame_pipeline.h"
 #include "render/scene_pass.h"

@@ -1,9 +1,10 @@
 // The window procedure's event table, the pixel format request and reopening the window.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "app/window.h"
+#include "core/app_state.h"
 #include "platform/gl_api.h"
+#include "platform/platform.h"
 #include "support/gl_window.h"
 
 static PlatformEvent Event(PlatformEventKind kind, int32_t key = 0, int32_t x = 0, int32_t y = 0, bool minimised = false) {

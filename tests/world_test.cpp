@@ -5,7 +5,8 @@
 #include <set>
 #include <tuple>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
 #include "world/random.h"

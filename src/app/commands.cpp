@@ -2,10 +2,11 @@
 // Keys read with IsKeyDown repeat for as long as they are held; only their pauses slow them.
 #include "app/commands.h"
 
-#include "app/app_state.h"
 #include "app/window.h"
 #include "assets/map_file.h"
-#include "render/frame_pipeline.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
+#include "platform/platform.h"
 #include "world/generator.h"
 
 constexpr int32_t MIN_VIEW_RADIUS = 1;

@@ -2,10 +2,11 @@
 // the back end's events into AppState input. The window-system calls themselves live in the back end.
 #include "app/window.h"
 
-#include "app/app_state.h"
 #include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
-#include "render/frame_pipeline.h"
+#include "platform/platform.h"
 
 // A blue of exactly 229/255 reads back as 229 on every driver; 0.9 is stored as 230 by some (Mesa).
 constexpr float CLEAR_BLUE = 229.0f / 255.0f;

@@ -3,12 +3,13 @@
 // pacing: the simulation advances once per rendered frame, as fast as the machine allows.
 #include "platform/platform.h"
 
-#include "app/app_state.h"
 #include "app/commands.h"
 #include "app/window.h"
 #include "assets/bmp_texture.h"
+#include "core/app_state.h"
 #include "render/frame_pipeline.h"
 #include "world/generator.h"
+#include "world/world.h"
 
 // A start that cannot go on, or a window that cannot be reopened, ends the program with this
 // code, after naming the reason.

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
+#include "platform/platform.h"
 
 namespace {
 

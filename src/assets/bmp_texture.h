@@ -3,16 +3,6 @@
 
 #include <cstdint>
 
-constexpr int32_t MAX_TEXTURE_SLOTS = 100;
-constexpr int32_t SCENE_TEXTURE_COUNT = 6;
-
-struct TextureSlot {
-    uint8_t* Pixels;  // Width x Height pixels of R, G, B, bottom row first, rows without gaps
-    int32_t Width;
-    int32_t Height;
-    int32_t BytesPerPixel;  // 3 once loaded, 0 in a cleared slot
-};
-
 // Allocates the TextureTable with every slot cleared.
 bool CreateTextureTable();
 

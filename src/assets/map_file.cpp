@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/platform.h"
 #include "render/frame_pipeline.h"
 #include "text/text.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "world/world.h"
+#include "core/zul_defs.h"
 
 // A map file is the first MAP_GRID_BYTES cells of DungeonMap, then the same of FlagMap, with no
 // header. The last cell of each grid is never stored. Bytes past MAP_FILE_BYTES are kept as found.

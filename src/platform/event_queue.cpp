@@ -1,5 +1,8 @@
-// The back ends' queue of the core's events, with the character events of TranslateMessage.
+// The back ends' queue of the core's events: posted and sent events, and the character events
+// of TranslateMessage.
 #include "platform/event_queue.h"
+
+#include "platform/platform.h"
 
 PlatformEvent MakeEvent(PlatformEventKind kind, uintptr_t code) {
     PlatformEvent event = {};
@@ -14,6 +17,15 @@ PlatformEvent MakeActivationEvent(bool active, bool minimised) {
     return event;
 }
 
+PlatformEvent MakeMouseMoveEvent(int32_t x, int32_t y, uintptr_t buttonFlags) {
+    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, buttonFlags);
+    event.X = x & 0xFFFF;
+    event.Y = y & 0xFFFF;
+    return event;
+}
+
+PlatformEvent MakeMouseButtonEvent(uintptr_t buttonFlags) { return MakeEvent(EVENT_MOUSE_BUTTON, buttonFlags); }
+
 static bool IsSystemKey(int32_t virtualKey, bool altHeld) {
     constexpr int32_t VKEY_ALT = 18;
     constexpr int32_t VKEY_F10 = 121;
@@ -27,17 +39,28 @@ PlatformEvent MakeKeyEvent(int32_t virtualKey, bool down, bool altHeld) {
     return event;
 }
 
-void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) {
+static void Append(PlatformEventQueue& queue, const PlatformEvent& event, bool sent) {
     if (queue.Count == EVENT_QUEUE_CAPACITY) return;
-    queue.Events[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = event;
+    queue.Entries[(queue.Head + queue.Count) % EVENT_QUEUE_CAPACITY] = {event, sent};
     queue.Count++;
 }
+
+void QueueEvent(PlatformEventQueue& queue, const PlatformEvent& event) { Append(queue, event, false); }
+
+void QueueSentEvent(PlatformEventQueue& queue, const PlatformEvent& event) { Append(queue, event, true); }
 
 static void QueueEventFirst(PlatformEventQueue& queue, const PlatformEvent& event) {
     if (queue.Count == EVENT_QUEUE_CAPACITY) return;
     queue.Head = (queue.Head + EVENT_QUEUE_CAPACITY - 1) % EVENT_QUEUE_CAPACITY;
-    queue.Events[queue.Head] = event;
+    queue.Entries[queue.Head] = {event, false};
     queue.Count++;
+}
+
+static QueuedEvent TakeOldest(PlatformEventQueue& queue) {
+    const QueuedEvent oldest = queue.Entries[queue.Head];
+    queue.Head = (queue.Head + 1) % EVENT_QUEUE_CAPACITY;
+    queue.Count--;
+    return oldest;
 }
 
 // The character TranslateMessage makes from a key-down, for the keys that have one (letters as
@@ -49,14 +72,20 @@ static int32_t CharacterForKey(int32_t virtualKey) {
     return 0;
 }
 
-bool TakeQueuedEvent(PlatformEventQueue& queue, PlatformEvent* taken) {
-    if (queue.Count == 0) return false;
-    *taken = queue.Events[queue.Head];
-    queue.Head = (queue.Head + 1) % EVENT_QUEUE_CAPACITY;
-    queue.Count--;
-    if (taken->Kind == EVENT_KEY_DOWN) {
-        const int32_t character = CharacterForKey(taken->Key);
-        if (character != 0) QueueEventFirst(queue, MakeEvent(EVENT_CHAR, static_cast<uintptr_t>(character)));
+bool TakeTranslateAndDispatch(PlatformEventQueue& queue, PlatformEventHandler handler, PlatformEvent* taken) {
+    while (queue.Count > 0) {
+        const QueuedEvent oldest = TakeOldest(queue);
+        if (oldest.Sent) {
+            if (handler) handler(oldest.Event);
+            continue;
+        }
+        *taken = oldest.Event;
+        if (taken->Kind == EVENT_KEY_DOWN) {
+            const int32_t character = CharacterForKey(taken->Key);
+            if (character != 0) QueueEventFirst(queue, MakeEvent(EVENT_CHAR, static_cast<uintptr_t>(character)));
+        }
+        if (taken->Kind != EVENT_QUIT && handler) handler(*taken);
+        return true;
     }
-    return true;
+    return false;
 }

@@ -1,7 +1,7 @@
 // The one contract between the portable core and the operating system. It owns its vocabulary
 // (key codes, events, the pixel format) and includes nothing from the core; src/platform/win32
 // (Win32 + WGL), src/platform/sdl (SDL2) and src/platform/web (Emscripten) each implement every
-// function here.
+// function here, the last two with the file calls of src/platform/posix.
 #pragma once
 
 #include <cstdint>
@@ -114,7 +114,8 @@ void PlatformSwapBuffers();
 // Called by the main loop: takes one waiting message off the queue if there is one (false when
 // the queue is empty). The quit message comes back as EVENT_QUIT and goes nowhere else; any other
 // is delivered to the handler (a key press also queues its character event, as TranslateMessage
-// does). *taken is the taken message's event.
+// does). *taken is the taken message's event. Messages that Win32 sends to the window rather than
+// posting (activation, size) reach the handler on the way and are never taken.
 bool PlatformTakeEvent(PlatformEvent* taken);
 
 // Called by the core's window procedure on a close request: queues EVENT_QUIT with this Code.

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "render/gl_sink.h"
 #include "render/scene_pass.h"
 #include "text/hud.h"

@@ -2,7 +2,8 @@
 // lists or vertex arrays. The faces are tables, laid out to compare with a picture of a cube.
 #include "render/scene_pass.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "render/gl_sink.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct QuadFace {
 };
 
 struct CellFace {
-    int32_t NeighbourStep;  // DungeonMap index of the neighbour across this face, from the cell's
+    int32_t NeighbourStep;  // added to the cell's DungeonMap index, gives the neighbour across this face
     QuadFace Quad;
 };
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "world/world.h"
+#include "core/zul_defs.h"
 
 // Texture indices with a fixed use.
 constexpr int32_t TEXTURE_FLOOR = 2;

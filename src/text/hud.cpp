@@ -2,9 +2,9 @@
 // bottom left, the title and the key legend at the top left.
 #include "text/hud.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "text/text.h"
-#include "world/world.h"
 
 // The bottom line of the status block, for someone who has just started the program.
 const char HUD_NOTICE[] = "Hold mouse button to look, left flies";

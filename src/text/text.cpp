@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "render/frame_pipeline.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "text/fonts.h"
 
 const char NoGlyph[] = "";

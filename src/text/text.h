@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-constexpr int32_t TEXT_BUFFER_SIZE = 260;
-
 // Writes TextBuffer like snprintf, cut to fit.
 void FormatText(const char* format, ...)
 #if defined(__GNUC__)

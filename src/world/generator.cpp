@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "world/random.h"
 
 constexpr int32_t MAX_BOX_EDGE = 5;

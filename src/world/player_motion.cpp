@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/platform.h"
 
 namespace {

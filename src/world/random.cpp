@@ -2,7 +2,7 @@
 // fire all draw from this one sequence, so seed 24 always reproduces the same worlds.
 #include "world/random.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 void RandomSeed(uint32_t seed) { App.RandomState = seed; }
 

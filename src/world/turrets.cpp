@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "world/random.h"
 
 constexpr float PROJECTILE_STEP = 0.1f;

@@ -1,7 +1,7 @@
 // Turrets fire spinning cubes at the viewer; projectiles fly and expire.
 #pragma once
 
-#include "world/world.h"
+#include "core/zul_defs.h"
 
 constexpr int FIRING_RANGE = 30;
 constexpr int FIRING_CHANCE_PERCENT = 5;

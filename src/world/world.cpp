@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 
 bool CreateWorld() {
     App.DungeonMap = static_cast<uint8_t*>(malloc(WORLD_CELLS));

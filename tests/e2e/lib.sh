@@ -448,3 +448,45 @@ wait_for_still_picture() {
     expect_hud_shows "$file" "$zoom" "$3"
     e2e_fail "the picture on screen did not settle within 30 s"
 }
+
+# take_start_picture FILE FOLDER COMMAND...: the program started in FOLDER, its settled zoom-3
+# start picture into FILE (PPM), then Escape, which ends it with 27.
+take_start_picture() {
+    local file=$1 folder=$2 id
+    shift 2
+    [ -s "$work/start-hud.ppm" ] || "$build/tests/expected_picture" hud "$work/start-hud.ppm" 12
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    wait_for_still_picture "$file" 3 "$work/start-hud.ppm"
+    end_with_escape "$id"
+}
+
+# expect_start_picture FOLDER REFERENCE COMMAND...: the program started in FOLDER shows the
+# picture REFERENCE (it may take some frames to get there), and Escape ends it with 27.
+expect_start_picture() {
+    local folder=$1 reference=$2 id deadline matching=0
+    shift 2
+    start_program "$folder" "$@"
+    id=$(wait_for_window ZUL 60 960 720)
+    deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        screenshot "$work/shot.png"
+        convert "$work/shot.png" -crop 960x720+0+0 +repage "$work/shown.ppm"
+        matching=$(matching_pixels "$work/shown.ppm" "$reference")
+        [ "$matching" = 691200 ] && break
+        sleep 0.5
+    done
+    [ "$matching" = 691200 ] ||
+        e2e_fail "only $matching of the 691200 screen pixels equal the build's own start picture"
+    end_with_escape "$id"
+}
+
+# copy_sources FOLDER: the sources as a fresh clone has them (the files git tracks, and new ones
+# it would track), without build folders, into FOLDER.
+copy_sources() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    mkdir -p "$1"
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1") ||
+        e2e_fail "could not copy the sources into $1"
+}

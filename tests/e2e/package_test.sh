@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
-e2e_require_tools xdotool import convert compare identify ldd cmake node chromium
+e2e_require_tools xdotool import convert compare identify ldd objdump cmake node chromium
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -52,45 +52,20 @@ expect_contents() {
         sed '1,2d; s/`//g; s/…/.../g')
 }
 
-# expect_start_picture FOLDER COMMAND...: the program started in FOLDER shows the reference
-# picture (it may take some frames to get there), and Escape ends it with 27.
-expect_start_picture() {
-    local folder=$1 id deadline matching=0
-    shift
-    start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
-    deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        screenshot "$work/shot.png"
-        convert "$work/shot.png" -crop 960x720+0+0 +repage "$work/packaged.ppm"
-        matching=$(matching_pixels "$work/packaged.ppm" "$work/reference.ppm")
-        [ "$matching" = 691200 ] && break
-        sleep 0.5
-    done
-    [ "$matching" = 691200 ] ||
-        e2e_fail "only $matching of the 691200 screen pixels equal the build's own start picture"
-    end_with_escape "$id"
-}
-
 # check_package ARCHIVE NAME PROGRAM REFERENCE_RUN COMMAND...: the archive's contents, then its
 # program against the start picture of the build's own program in REFERENCE_RUN.
 check_package() {
-    local archive=$work/dist/$1 name=$2 program=$3 folder id
+    local archive=$work/dist/$1 name=$2 program=$3 folder
     reference_run=$4
     shift 4
     folder=$(unpack "$archive" "$name")
     expect_contents "$folder" "$program"
     e2e_step "$(basename "$archive") unpacks to $name/ with $program, bmp_cube/ (the six pictures), an empty map/ and README.txt"
 
-    start_program "$reference_run" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
-    wait_for_still_picture "$work/reference.ppm" 3 "$work/hud.ppm"
-    end_with_escape "$id"
-    expect_start_picture "$folder" "$@"
+    take_start_picture "$work/reference.ppm" "$reference_run" "$@"
+    expect_start_picture "$folder" "$work/reference.ppm" "$@"
     e2e_step "$program started in $name/ shows the build's own start picture; Escape ended it with 27"
 }
-
-"$build/tests/expected_picture" hud "$work/hud.ppm" 12
 
 echo "package: the Linux archive on $DISPLAY"
 check_package "zul-$version-linux-x86_64.tar.gz" "zul-$version-linux-x86_64" zul "$build/run" ./zul
@@ -99,6 +74,12 @@ libraries=$(ldd "$linux_program") || e2e_fail "ldd cannot read $linux_program"
 ! grep -qi 'libSDL2' <<<"$libraries" || e2e_fail "the packaged zul needs the system's SDL2: $(grep -i libSDL2 <<<"$libraries")"
 ! grep -q 'not found' <<<"$libraries" || e2e_fail "the packaged zul needs missing libraries: $(grep 'not found' <<<"$libraries")"
 e2e_step "ldd shows no libSDL2 in the packaged zul"
+newest=$(objdump -T "$linux_program" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | sort -Vu | tail -n 1)
+[ "$(printf '%s\n' "$newest" GLIBC_2.34 | sort -V | tail -n 1)" = GLIBC_2.34 ] ||
+    e2e_fail "the packaged zul needs $newest: $(objdump -T "$linux_program" | grep -E 'GLIBC_2\.(3[5-9]|[4-9][0-9])' | head -n 3)"
+! objdump -p "$linux_program" | grep -E 'NEEDED +libOpenGL\.so' ||
+    e2e_fail "the packaged zul needs libOpenGL.so.0, which not every system with libGL.so.1 has"
+e2e_step "objdump -T shows no symbol newer than GLIBC_2.34 ($newest), and no libOpenGL.so.0 is needed"
 
 # The browser archive: exactly the page, its code, its pictures and README.txt; served from the
 # folder it unpacks to, the page shows the Linux program's start picture in headless Chromium.

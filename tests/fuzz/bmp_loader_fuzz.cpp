@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
+#include "platform/platform.h"
 
 namespace {
 

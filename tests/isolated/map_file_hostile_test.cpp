@@ -16,8 +16,9 @@
 #include <map>
 #include <string>
 
-#include "app/app_state.h"
 #include "assets/map_file.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "isolated/child_process.h"
 #include "platform/platform.h"
 #include "support/gl_window.h"

@@ -3,10 +3,13 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/window.h"
+#include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "render/frame_pipeline.h"
 #include "support/scripted_input.h"
+#include "world/world.h"
 
 void ResetAppForTest() {
     static bool allocated = false;

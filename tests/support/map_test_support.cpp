@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/app_state.h"
 #include "assets/map_file.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "platform/gl_api.h"
-#include "render/frame_pipeline.h"
 #include "text/text.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,11 @@
 // Turrets and random draws for tests.
 #include "support/turret_fixtures.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "world/random.h"
 #include "world/turrets.h"
+#include "world/world.h"
 
 std::vector<int32_t> UpcomingDraws(int32_t n) {
     const uint32_t state = App.RandomState;

@@ -1,14 +1,15 @@
 // SDL events turned into the core's events, as Win32 would send the window its messages.
 #include "platform/sdl/sdl_events.h"
 
+#include "platform/event_queue.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 
-// Win32's mouse messages carry the held buttons as MK_ flags.
 static uintptr_t MouseButtonFlags(uint32_t buttons) {
     uintptr_t flags = 0;
-    if (buttons & SDL_BUTTON_LMASK) flags |= 0x01;
-    if (buttons & SDL_BUTTON_RMASK) flags |= 0x02;
-    if (buttons & SDL_BUTTON_MMASK) flags |= 0x10;
+    if (buttons & SDL_BUTTON_LMASK) flags |= MOUSE_FLAG_LEFT;
+    if (buttons & SDL_BUTTON_RMASK) flags |= MOUSE_FLAG_RIGHT;
+    if (buttons & SDL_BUTTON_MMASK) flags |= MOUSE_FLAG_MIDDLE;
     return flags;
 }
 
@@ -32,8 +33,9 @@ static void TranslateKey(SdlEventTranslator& translator, const SDL_KeyboardEvent
     }
 }
 
+// Win32 sends activation and size messages to the window rather than posting them.
 static void QueueActivation(const SdlEventTranslator& translator, bool focused, PlatformEventQueue& queue) {
-    QueueEvent(queue, MakeActivationEvent(focused, translator.Minimised));
+    QueueSentEvent(queue, MakeActivationEvent(focused, translator.Minimised));
 }
 
 static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_WindowEvent& window, PlatformEventQueue& queue) {
@@ -53,7 +55,7 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         translator.Width = window.data1;
         translator.Height = window.data2;
-        QueueEvent(queue, MakeEvent(EVENT_OTHER, 0));
+        QueueSentEvent(queue, MakeEvent(EVENT_OTHER, 0));
         break;
     case SDL_WINDOWEVENT_CLOSE: QueueEvent(queue, MakeEvent(EVENT_CLOSE, 0)); break;
     default: break;
@@ -63,10 +65,7 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
 // As on Win32, where nothing captures the mouse, only positions inside the client area arrive.
 static void TranslateMotion(const SdlEventTranslator& translator, const SDL_MouseMotionEvent& motion, PlatformEventQueue& queue) {
     if (motion.x < 0 || motion.y < 0 || motion.x >= translator.Width || motion.y >= translator.Height) return;
-    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, MouseButtonFlags(motion.state));
-    event.X = motion.x;
-    event.Y = motion.y;
-    QueueEvent(queue, event);
+    QueueEvent(queue, MakeMouseMoveEvent(motion.x, motion.y, MouseButtonFlags(motion.state)));
 }
 
 void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, PlatformEventQueue& queue) {
@@ -85,7 +84,7 @@ void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, P
     case SDL_MOUSEMOTION: TranslateMotion(translator, event.motion, queue); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        QueueEvent(queue, MakeEvent(EVENT_MOUSE_BUTTON, MouseButtonFlags(SDL_BUTTON(event.button.button))));
+        QueueEvent(queue, MakeMouseButtonEvent(MouseButtonFlags(SDL_BUTTON(event.button.button))));
         break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(translator, event.window, queue); break;
     case SDL_QUIT: QueueEvent(queue, MakeEvent(EVENT_CLOSE, 0)); break;  // e.g. the process was asked to end

@@ -27,7 +27,8 @@ static PointerState QueryPointer() {
     PointerState pointer = {};
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (Sdl.Window && SDL_GetWindowWMInfo(Sdl.Window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    SDL_Window* window = SdlRenderWindow();
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         Display* display = info.info.x11.display;
         Window root = 0;
         Window child = 0;
@@ -52,15 +53,15 @@ static PointerState QueryPointer() {
 // Each question is a round trip to the X server (about 0.1 ms), and a frame asks up to four
 // times, so one answer serves the whole pass of the main loop.
 static const PointerState& CurrentPointer() {
-    if (!Pointer.Valid || Pointer.Pass != Sdl.Pass) {
+    if (!Pointer.Valid || Pointer.Pass != SdlLoopPass()) {
         Pointer.State = QueryPointer();
-        Pointer.Pass = Sdl.Pass;
+        Pointer.Pass = SdlLoopPass();
         Pointer.Valid = true;
     }
     return Pointer.State;
 }
 
-static bool HasKeyboardFocus() { return Sdl.Window && SDL_GetKeyboardFocus() == Sdl.Window; }
+static bool HasKeyboardFocus() { return SdlRenderWindow() && SDL_GetKeyboardFocus() == SdlRenderWindow(); }
 
 bool IsKeyDown(int32_t virtualKey) {
     if (!HasKeyboardFocus()) return false;
@@ -77,9 +78,10 @@ void PlatformGetCursorPos(int32_t* x, int32_t* y) {
 }
 
 void PlatformMoveWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!Sdl.Window) return;
-    SDL_SetWindowSize(Sdl.Window, width, height);
-    SDL_SetWindowPosition(Sdl.Window, x, y);
+    SDL_Window* window = SdlRenderWindow();
+    if (!window) return;
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, x, y);
 }
 
 void PlatformShowCursor() { SDL_ShowCursor(SDL_ENABLE); }

@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/event_queue.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_wayland.h"
 
-SdlWindowHandles Sdl;
-
-// The queue and the cursor are the window system's own state, which Win32 keeps inside the
-// operating system; here this layer keeps them.
+// The back end's own state. The queue and the cursor are the window system's, which Win32 keeps
+// inside the operating system; here this layer keeps them.
 struct SdlWindowSystem {
+    SDL_Window* Window;
+    SDL_GLContext Context;
+    uint32_t Pass;  // counts the main loop's passes (its calls to take an event)
     bool VideoReady;
     SDL_Cursor* Crosshair;
     PlatformEventHandler Handler;
@@ -24,6 +27,10 @@ struct SdlWindowSystem {
 };
 
 static SdlWindowSystem WindowSystem;
+
+SDL_Window* SdlRenderWindow() { return WindowSystem.Window; }
+
+uint32_t SdlLoopPass() { return WindowSystem.Pass; }
 
 static void NoteFailure() { snprintf(WindowSystem.Failure, sizeof WindowSystem.Failure, "%s", SDL_GetError()); }
 
@@ -36,8 +43,8 @@ void PlatformReportFailure(const char* reason) {
 }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    Sdl.Pass++;
     SdlWindowSystem& system = WindowSystem;
+    system.Pass++;
     if (system.Queue.Count == 0 && system.VideoReady) {
         SDL_Event event;
         while (system.Queue.Count < EVENT_QUEUE_CAPACITY && SDL_PollEvent(&event)) {
@@ -46,9 +53,7 @@ bool PlatformTakeEvent(PlatformEvent* taken) {
         }
         EndSdlEventBatch(system.Translator, system.Queue);
     }
-    if (!TakeQueuedEvent(system.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && system.Handler) system.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(system.Queue, system.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { QueueEvent(WindowSystem.Queue, MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }
@@ -57,30 +62,48 @@ static bool IsWindowlessDriver(const char* name) {
     return name && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0 || strcmp(name, "evdev") == 0);
 }
 
+// Whether SDL_InitSubSystem will start the Wayland driver: SDL_VIDEODRIVER (one name or a list),
+// when set, overrides the hint that names the driver being tried.
+static bool StartsWayland() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return chosen && strncmp(chosen, "wayland", 7) == 0 && (chosen[7] == '\0' || chosen[7] == ',');
+}
+
 // Without XDG_RUNTIME_DIR the Wayland library cannot find a compositor (unless WAYLAND_DISPLAY
 // names its socket's full path), and it says so on stderr besides failing: it is not tried.
-static bool CannotReachWayland(const char* name) {
+static bool CannotReachWayland() {
     const char* socket = getenv("WAYLAND_DISPLAY");
-    return strcmp(name, "wayland") == 0 && !getenv("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/');
+    return !getenv("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/');
 }
 
 // SDL falls back to drivers that show nothing (offscreen, dummy and its evdev form) when there is no display; the
-// program would then run unseen and forever, so only drivers with real windows are tried.
+// program would then run unseen and forever, so only drivers with real windows are tried. A
+// Wayland compositor without a seat is not tried either (SDL's driver would crash there), and
+// it is the failure reported, since it says more than a driver that found no display at all.
 static bool StartVideo() {
-    char firstFailure[256] = "";
+    char failure[256] = "";
+    bool seatless = false;
     for (int k = 0; k < SDL_GetNumVideoDrivers(); k++) {
         const char* name = SDL_GetVideoDriver(k);
-        if (IsWindowlessDriver(name) || CannotReachWayland(name)) continue;
+        if (IsWindowlessDriver(name)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (StartsWayland()) {
+            if (seatless || CannotReachWayland()) continue;
+            if (AskWaylandForSeat() == WAYLAND_NO_SEAT) {
+                snprintf(failure, sizeof failure, "the Wayland compositor offers no seat (no keyboard or mouse)");
+                seatless = true;
+                continue;
+            }
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             if (!IsWindowlessDriver(SDL_GetCurrentVideoDriver())) return true;
             SDL_SetError("SDL's %s video driver shows no window", SDL_GetCurrentVideoDriver());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;  // named by SDL_VIDEODRIVER, which overrides every other choice
         }
-        if (!firstFailure[0]) snprintf(firstFailure, sizeof firstFailure, "%s", SDL_GetError());
+        if (!failure[0]) snprintf(failure, sizeof failure, "%s", SDL_GetError());
     }
-    SDL_SetError("%s", firstFailure[0] ? firstFailure : "no video driver");
+    SDL_SetError("%s", failure[0] ? failure : "no video driver");
     return false;
 }
 
@@ -88,6 +111,9 @@ static bool PrepareVideo() {
     if (WindowSystem.VideoReady) return true;
     // As on Win32, nothing captures the mouse while a button is held.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // The window is borderless, so it needs no decorations on Wayland; libdecor's frame
+    // crashes SDL 2.26 when the window is reopened, and complains of missing plugins.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (!StartVideo()) return false;
     // The screen saver and the monitor power-down stay away while the program runs.
     SDL_DisableScreenSaver();
@@ -125,34 +151,34 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
         return false;
     }
     RequestPixelFormat(format);
-    Sdl.Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!Sdl.Window) return FailOpen();
-    Sdl.Context = SDL_GL_CreateContext(Sdl.Window);
-    if (!Sdl.Context || SDL_GL_MakeCurrent(Sdl.Window, Sdl.Context) != 0) return FailOpen();
+    WindowSystem.Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!WindowSystem.Window) return FailOpen();
+    WindowSystem.Context = SDL_GL_CreateContext(WindowSystem.Window);
+    if (!WindowSystem.Context || SDL_GL_MakeCurrent(WindowSystem.Window, WindowSystem.Context) != 0) return FailOpen();
     WindowSystem.Translator.Width = width;
     WindowSystem.Translator.Height = height;
     WindowSystem.Translator.Minimised = false;
     if (WindowSystem.Crosshair) SDL_SetCursor(WindowSystem.Crosshair);
-    SDL_ShowWindow(Sdl.Window);
-    SDL_SetWindowPosition(Sdl.Window, 0, 0);
-    SDL_RaiseWindow(Sdl.Window);
-    SDL_SetWindowInputFocus(Sdl.Window);  // without a window manager nobody else gives it the keyboard
+    SDL_ShowWindow(WindowSystem.Window);
+    SDL_SetWindowPosition(WindowSystem.Window, 0, 0);
+    SDL_RaiseWindow(WindowSystem.Window);
+    SDL_SetWindowInputFocus(WindowSystem.Window);  // without a window manager nobody else gives it the keyboard
     WindowSystem.Failure[0] = '\0';
     return true;
 }
 
 void PlatformCloseWindow() {
-    if (Sdl.Context) {
-        SDL_GL_MakeCurrent(Sdl.Window, nullptr);
-        SDL_GL_DeleteContext(Sdl.Context);
-        Sdl.Context = nullptr;
+    if (WindowSystem.Context) {
+        SDL_GL_MakeCurrent(WindowSystem.Window, nullptr);
+        SDL_GL_DeleteContext(WindowSystem.Context);
+        WindowSystem.Context = nullptr;
     }
-    if (Sdl.Window) {
-        SDL_DestroyWindow(Sdl.Window);
-        Sdl.Window = nullptr;
+    if (WindowSystem.Window) {
+        SDL_DestroyWindow(WindowSystem.Window);
+        WindowSystem.Window = nullptr;
     }
 }
 
 void PlatformSwapBuffers() {
-    if (Sdl.Window) SDL_GL_SwapWindow(Sdl.Window);
+    if (WindowSystem.Window) SDL_GL_SwapWindow(WindowSystem.Window);
 }

@@ -1,14 +1,13 @@
-// The SDL back end's own handles of the one render window, shared by its window and input files.
+// What the SDL back end's input file needs of its window file: the render window and the count of
+// the main loop's passes.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 
-struct SdlWindowHandles {
-    SDL_Window* Window;
-    SDL_GLContext Context;
-    uint32_t Pass;  // counts the main loop's passes (its calls to take an event)
-};
+// The render window while one is open, else null.
+SDL_Window* SdlRenderWindow();
 
-extern SdlWindowHandles Sdl;
+// Counts the main loop's passes (its calls to take an event).
+uint32_t SdlLoopPass();

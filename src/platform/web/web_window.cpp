@@ -18,7 +18,7 @@ struct WebWindowSystem {
     GLFWwindow* Window;
     PlatformEventHandler Handler;
     bool Hidden;  // the page is not shown (another tab, a minimised browser)
-    uint32_t ButtonFlags;  // held buttons as Win32's mouse messages carry them
+    uintptr_t ButtonFlags;  // the held buttons' MOUSE_FLAG_ bits
     const char* OpenFailure;  // why the last window did not open, "" once one has
     PlatformEventQueue Queue;
 };
@@ -39,10 +39,10 @@ static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     return virtualKey != 122 && virtualKey != 123;
 }
 
-static uint32_t ButtonFlag(unsigned short button) {
-    if (button == 0) return 0x01;  // MK_LBUTTON
-    if (button == 2) return 0x02;  // MK_RBUTTON
-    return button == 1 ? 0x10 : 0;  // MK_MBUTTON
+static uintptr_t ButtonFlag(unsigned short button) {
+    if (button == 0) return MOUSE_FLAG_LEFT;
+    if (button == 2) return MOUSE_FLAG_RIGHT;
+    return button == 1 ? MOUSE_FLAG_MIDDLE : 0;
 }
 
 static int32_t ButtonKey(unsigned short button) {
@@ -53,10 +53,8 @@ static int32_t ButtonKey(unsigned short button) {
 
 static EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* mouse, void*) {
     NoteCursor(static_cast<int32_t>(mouse->clientX), static_cast<int32_t>(mouse->clientY));
-    PlatformEvent event = MakeEvent(EVENT_MOUSE_MOVE, WindowSystem.ButtonFlags);
-    event.X = static_cast<int32_t>(mouse->targetX) & 0xFFFF;
-    event.Y = static_cast<int32_t>(mouse->targetY) & 0xFFFF;
-    PostEvent(event);
+    PostEvent(MakeMouseMoveEvent(static_cast<int32_t>(mouse->targetX), static_cast<int32_t>(mouse->targetY),
+                                 WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
@@ -69,11 +67,14 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
     } else {
         WindowSystem.ButtonFlags &= ~ButtonFlag(mouse->button);
     }
-    PostEvent(MakeEvent(EVENT_MOUSE_BUTTON, WindowSystem.ButtonFlags));
+    PostEvent(MakeMouseButtonEvent(WindowSystem.ButtonFlags));
     return EM_TRUE;
 }
 
-static void QueueActivation(bool active) { PostEvent(MakeActivationEvent(active, WindowSystem.Hidden)); }
+// Win32 sends activation messages to the window rather than posting them.
+static void QueueActivation(bool active) {
+    QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden));
+}
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
@@ -146,9 +147,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
 void PlatformCloseWindow() { AdapterForgetContext(); }
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
-    if (!TakeQueuedEvent(WindowSystem.Queue, taken)) return false;
-    if (taken->Kind != EVENT_QUIT && WindowSystem.Handler) WindowSystem.Handler(*taken);
-    return true;
+    return TakeTranslateAndDispatch(WindowSystem.Queue, WindowSystem.Handler, taken);
 }
 
 void PlatformPostQuit(int32_t code) { PostEvent(MakeEvent(EVENT_QUIT, static_cast<uintptr_t>(code))); }

@@ -1,6 +1,8 @@
 // Win32 window messages turned into the core's events.
 #include "platform/win32/win32_events.h"
 
+#include "platform/platform.h"
+
 static int32_t KeyCode(WPARAM wParam) { return wParam <= 0xFF ? static_cast<int32_t>(wParam) : -1; }
 
 bool TranslateWin32Message(UINT message, WPARAM wParam, LPARAM lParam, PlatformEvent* event) {

@@ -2,9 +2,6 @@
 // and how WPARAM and LPARAM pack them.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "platform/platform.h"

@@ -4,9 +4,6 @@
 // MAX_PATH as long as they fit into PLATFORM_PATH_SIZE bytes. Limits: Wine 8 starts no program in
 // a working folder longer than MAX_PATH (nor can Windows have one), and gives no final name longer
 // than that, so a map linked to such a path is refused.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cstring>

@@ -1,7 +1,4 @@
 // The Win32 back end's live key and button state, cursor, window moves and pauses.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -10,7 +7,8 @@
 // Keys typed into another program are not ours: they count only while our window is in front.
 bool IsKeyDown(int32_t virtualKey) {
     if (virtualKey <= 0 || virtualKey > 255) return false;
-    if (!Win32.Window || GetForegroundWindow() != Win32.Window) return false;
+    HWND window = Win32RenderWindow();
+    if (!window || GetForegroundWindow() != window) return false;
     return (static_cast<uint16_t>(GetAsyncKeyState(virtualKey)) & 0x8000) != 0;
 }
 
@@ -22,7 +20,8 @@ void PlatformGetCursorPos(int32_t* x, int32_t* y) {
 }
 
 void PlatformMoveWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (Win32.Window) MoveWindow(Win32.Window, x, y, width, height, TRUE);
+    HWND window = Win32RenderWindow();
+    if (window) MoveWindow(window, x, y, width, height, TRUE);
 }
 
 void PlatformShowCursor() { ShowCursor(TRUE); }

@@ -1,7 +1,4 @@
 // The Windows program's entry point. It takes no notice of its command line or its arguments.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "platform/platform.h"

@@ -1,8 +1,5 @@
 // The Win32 back end's render window, WGL context and message queue. Each window message is
-// translated into the core's event and handed to the core's window procedure.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+// translated once into the core's event and handed to the core's window procedure.
 #include <windows.h>
 
 #include <cstddef>
@@ -12,7 +9,28 @@
 #include "platform/win32/win32_events.h"
 #include "platform/win32/win32_window.h"
 
-Win32WindowHandles Win32;
+// The message that PlatformTakeEvent is dispatching, translated once: Win32WindowProc hands on
+// this event when DispatchMessageA calls it for that message, and translates only the messages
+// that Windows sends it meanwhile.
+struct DispatchedMessage {
+    const MSG* Message;  // null outside DispatchMessageA
+    PlatformEvent Event;
+    bool Handled;
+};
+
+// The back end's own state: the handles of the one render window and the core's window procedure.
+struct Win32Window {
+    HINSTANCE Instance;
+    HWND Window;
+    HDC DeviceContext;
+    HGLRC RenderContext;
+    PlatformEventHandler Handler;
+    DispatchedMessage Dispatched;
+};
+
+static Win32Window Platform;
+
+HWND Win32RenderWindow() { return Platform.Window; }
 
 // The pixel format request is handed to GDI as it is, so it must be a PIXELFORMATDESCRIPTOR byte for byte.
 static_assert(sizeof(PixelFormatRequest) == sizeof(PIXELFORMATDESCRIPTOR), "pixel format layout");
@@ -31,8 +49,16 @@ constexpr DWORD WINDOW_EX_STYLE = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 // (creation, hit testing, painting), so this is where DefWindowProcA is called.
 static LRESULT CALLBACK Win32WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     PlatformEvent event;
-    const bool handled = TranslateWin32Message(message, wParam, lParam, &event);
-    if (Win32.Handler) Win32.Handler(event);
+    bool handled = false;
+    const MSG* dispatched = Platform.Dispatched.Message;
+    if (dispatched && dispatched->message == message && dispatched->wParam == wParam && dispatched->lParam == lParam) {
+        Platform.Dispatched.Message = nullptr;
+        event = Platform.Dispatched.Event;
+        handled = Platform.Dispatched.Handled;
+    } else {
+        handled = TranslateWin32Message(message, wParam, lParam, &event);
+    }
+    if (Platform.Handler) Platform.Handler(event);
     if (handled) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -46,8 +72,8 @@ static bool FailOpen() {
 bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
                         PlatformEventHandler handler) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    Win32.Instance = instance;
-    Win32.Handler = handler;
+    Platform.Instance = instance;
+    Platform.Handler = handler;
 
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -70,11 +96,11 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     HWND window = CreateWindowExA(WINDOW_EX_STYLE, WINDOW_CLASS_NAME, title, WINDOW_STYLE, 0, 0,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                   instance, nullptr);
-    Win32.Window = window;
+    Platform.Window = window;
     if (!window) return FailOpen();
 
     HDC deviceContext = GetDC(window);
-    Win32.DeviceContext = deviceContext;
+    Platform.DeviceContext = deviceContext;
     if (!deviceContext) return FailOpen();
 
     PIXELFORMATDESCRIPTOR pixelFormat;
@@ -83,7 +109,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &pixelFormat)) return FailOpen();
 
     HGLRC renderContext = wglCreateContext(deviceContext);
-    Win32.RenderContext = renderContext;
+    Platform.RenderContext = renderContext;
     if (!renderContext || !wglMakeCurrent(deviceContext, renderContext)) return FailOpen();
 
     ShowWindow(window, SW_SHOW);
@@ -93,25 +119,25 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
 }
 
 void PlatformCloseWindow() {
-    if (Win32.RenderContext) {
+    if (Platform.RenderContext) {
         wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(Win32.RenderContext);
-        Win32.RenderContext = nullptr;
+        wglDeleteContext(Platform.RenderContext);
+        Platform.RenderContext = nullptr;
     }
-    if (Win32.DeviceContext) {
-        ReleaseDC(Win32.Window, Win32.DeviceContext);
-        Win32.DeviceContext = nullptr;
+    if (Platform.DeviceContext) {
+        ReleaseDC(Platform.Window, Platform.DeviceContext);
+        Platform.DeviceContext = nullptr;
     }
-    if (Win32.Window) {
-        DestroyWindow(Win32.Window);
-        Win32.Window = nullptr;
+    if (Platform.Window) {
+        DestroyWindow(Platform.Window);
+        Platform.Window = nullptr;
     }
-    UnregisterClassA(WINDOW_CLASS_NAME, Win32.Instance);
-    Win32.Instance = nullptr;
+    UnregisterClassA(WINDOW_CLASS_NAME, Platform.Instance);
+    Platform.Instance = nullptr;
 }
 
 void PlatformSwapBuffers() {
-    if (Win32.DeviceContext) SwapBuffers(Win32.DeviceContext);
+    if (Platform.DeviceContext) SwapBuffers(Platform.DeviceContext);
 }
 
 // A windowed program has no console to name the reason on; the exit code tells it.
@@ -130,12 +156,16 @@ bool PlatformTakeEvent(PlatformEvent* taken) {
             return true;
         }
         TranslateMessage(&msg);  // posts the character message of a key press, e.g. 27 for Escape
-        if (!msg.hwnd || msg.hwnd != Win32.Window) {
+        if (!msg.hwnd || msg.hwnd != Platform.Window) {
             DispatchMessageA(&msg);
             continue;
         }
-        TranslateWin32Message(msg.message, msg.wParam, msg.lParam, taken);
+        DispatchedMessage& dispatched = Platform.Dispatched;
+        dispatched.Handled = TranslateWin32Message(msg.message, msg.wParam, msg.lParam, &dispatched.Event);
+        *taken = dispatched.Event;
+        dispatched.Message = &msg;
         DispatchMessageA(&msg);  // runs Win32WindowProc, which hands the event to the core
+        dispatched.Message = nullptr;
         return true;
     }
     return false;

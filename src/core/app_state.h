@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
-#include "assets/bmp_texture.h"
+#include "core/zul_defs.h"
 #include "platform/platform.h"
-#include "text/text.h"
-#include "world/world.h"
 
 // Settings, changed only by the key commands (app/commands.cpp).
 struct SettingsState {

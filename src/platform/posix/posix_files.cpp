@@ -1,4 +1,4 @@
-// Files for the SDL2 back end, on POSIX calls. Paths come in the program's Windows form
+// The file calls on POSIX, shared by the Linux, fuzz and browser builds. Paths come in the program's Windows form
 // (".\map\0.map") and are turned into "./map/0.map".
 #include <errno.h>
 #include <fcntl.h>

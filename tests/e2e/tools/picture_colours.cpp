@@ -6,8 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "app/app_state.h"
 #include "assets/bmp_texture.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 
 static bool ReadPpm(const char* path, std::vector<uint32_t>* pixels) {
     FILE* f = fopen(path, "rb");

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/zul_defs.h"
 #include "render/frame_pipeline.h"
 #include "support/gl_window.h"
 #include "text/hud.h"

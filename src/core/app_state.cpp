@@ -1,4 +1,4 @@
 // The one process-wide record.
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 AppState App;

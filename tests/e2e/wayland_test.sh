@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The Linux program on native Wayland, under weston: nested in the test's X server (its X11 back
+# end gives it a seat from the X server's pointer and keyboard) the program starts, F1 ... F4
+# each reopen its window at its size, Escape ends it with 27, and it writes nothing to standard
+# error; under weston's headless back end (no seat) it ends at once with exit code 1 and one line
+# that says why. Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_require_tools weston xdotool import convert
+zul="$build/run/zul"
+[ -x "$zul" ] || e2e_fail "$zul is missing; scripts/build makes it"
+weston_pid=""
+# e2e_cleanup reads the test's exit status, so it is handed on past stop_weston.
+trap 'status=$?; set +e; stop_weston; (exit "$status"); e2e_cleanup' EXIT
+
+# start_weston BACKEND: a weston of the test's own, in a private runtime folder: no panel, no
+# animations, a black background, so the program's window is the only thing it shows.
+start_weston() {
+    local _
+    export XDG_RUNTIME_DIR="$work/runtime-$1"
+    export WAYLAND_DISPLAY=zul-test
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    printf '%s\n' '[core]' 'idle-time=0' '[shell]' 'background-color=0xff000000' 'panel-position=none' \
+        'locking=false' 'animation=none' 'close-animation=none' 'startup-animation=none' \
+        '[input-method]' 'path=' >"$work/weston.ini"
+    weston --backend="$1-backend.so" --config="$work/weston.ini" --socket="$WAYLAND_DISPLAY" \
+        --width=1400 --height=1100 >"$work/weston-$1.log" 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
+    cat "$work/weston-$1.log" >&2
+    e2e_fail "weston's $1 back end did not start"
+}
+
+stop_weston() {
+    [ -n "$weston_pid" ] || return 0
+    kill "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
+    weston_pid=""
+}
+
+# wait_for_wayland_window WIDTH HEIGHT: weston places the window where it likes, so its size is
+# read from screenshots of weston's output: the part that differs from weston's own picture
+# before the program started (a black background and weston's pointer, which the test never moves).
+wait_for_wayland_window() {
+    local deadline=$((SECONDS + 20)) size
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$program_pid" 2>/dev/null || e2e_fail "the program ended before its ${1}x$2 window appeared"
+        screenshot "$work/weston.png"
+        size=$(convert "$work/weston.png" -crop 1400x1100+0+0 +repage "$work/empty.png" -compose difference -composite \
+            -threshold 0 -bordercolor black -border 1 -trim -format '%wx%h' info: 2>/dev/null)
+        [ "$size" = "${1}x$2" ] && return 0
+        sleep 0.3
+    done
+    e2e_fail "weston shows ${size:-nothing} of the program, expected its ${1}x$2 window"
+}
+
+check_on_weston_with_a_seat() {
+    local compositor zoom
+    start_weston x11
+    compositor=$(timeout 20 xdotool search --sync --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n 1) ||
+        e2e_fail "weston's X11 back end showed no window"
+    xdotool mousemove 1590 1190 2>/dev/null
+    xdotool windowfocus --sync "$compositor" 2>/dev/null || true
+    sleep 1
+    screenshot "$work/empty.png"
+    convert "$work/empty.png" -crop 1400x1100+0+0 +repage "$work/empty.png"
+    (cd "$build/run" && SDL_VIDEODRIVER=wayland exec ./zul) >"$work/out.log" 2>"$work/err.log" &
+    program_pid=$!
+    wait_for_wayland_window 960 720
+    e2e_step "native Wayland: the window shows at 960x720"
+    for zoom in 1 2 4 3; do
+        press_key "F$zoom"
+        wait_for_wayland_window $((320 * zoom)) $((240 * zoom))
+        e2e_step "F$zoom reopened it at $((320 * zoom))x$((240 * zoom))"
+    done
+    press_key Escape
+    expect_exit_code 27 Escape
+    [ ! -s "$work/err.log" ] || e2e_fail "the program wrote to standard error: $(head -n 5 "$work/err.log")"
+    e2e_step "Escape ended it with 27, and standard error stayed empty"
+    stop_weston
+}
+
+check_on_weston_without_a_seat() {
+    local code=0 display message
+    start_weston headless
+    for display in "" "$DISPLAY"; do
+        code=0
+        (cd "$build/run" && DISPLAY=$display SDL_VIDEODRIVER=wayland timeout 30 ./zul) >"$work/out.log" 2>"$work/err.log" || code=$?
+        message=$(cat "$work/err.log")
+        [ "$code" = 1 ] || e2e_fail "without a seat (DISPLAY=\"$display\") the program ended with $code, expected 1"
+        [ "$message" = "zul: cannot open a window: the Wayland compositor offers no seat (no keyboard or mouse)" ] ||
+            e2e_fail "without a seat (DISPLAY=\"$display\") the program said \"$message\""
+        e2e_step "no seat, DISPLAY=\"$display\": exit code 1, saying \"$message\""
+    done
+    stop_weston
+}
+
+echo "wayland: zul on weston 10, nested in $DISPLAY"
+check_on_weston_with_a_seat
+check_on_weston_without_a_seat
+echo "wayland: passed"
