@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/window.h"
 #include "core/app_state.h"
 #include "platform/gl_api.h"
 #include "platform/platform.h"
@@ -90,5 +91,23 @@ TEST(Commands, ZoomKeysReopenTheWindowOncePerKeyDown) {
     EXPECT_EQ(viewport[2], 640);
     EXPECT_EQ(viewport[3], 480);
     EXPECT_TRUE(Scripted.Sleeps.empty());
+    EnsureTestWindow(1);
+}
+
+// A context that came back empty (the browser's lost WebGL context) is reopened at the zoom in use.
+TEST(Commands, RestoredContextReopensTheWindowAtItsZoom) {
+    ResetAppForTest();
+    ASSERT_TRUE(EnsureTestWindow(1));
+    App.ZoomFactor = 2;
+    PlatformEvent restored = {};
+    restored.Kind = EVENT_CONTEXT_RESTORED;
+    WindowProc(restored);
+    EXPECT_TRUE(RunCommands());
+    EXPECT_FALSE(App.ReopenWindow);
+    ASSERT_TRUE(App.WindowOpen);
+    int viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
     EnsureTestWindow(1);
 }

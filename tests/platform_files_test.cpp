@@ -94,6 +94,22 @@ int64_t ReplaceWithNew() {
     return PlatformReplaceFile(file, InFolder("a").c_str(), InFolder("b").c_str());
 }
 
+// Writes a new "b" of size bytes as a map save does: beside the file that "b" leads to, under that
+// file's name with ".saving" added, then in its place. 1 when it worked.
+int64_t SaveUnderFollowedName(int size) {
+    char target[PLATFORM_PATH_SIZE];
+    if (!PlatformFollowLinks(InFolder("b").c_str(), target, PLATFORM_PATH_SIZE)) return -100;
+    const std::string newPath = std::string(target) + ".saving";
+    PlatformFile file = PlatformCreateFileForWriting(newPath.c_str());
+    const std::vector<char> bytes = Pattern(size, 3);
+    if (!file || !PlatformWriteFile(file, bytes.data(), size)) return -200;
+    return PlatformReplaceFile(file, newPath.c_str(), target);
+}
+
+void MakeHardLink(const char* name, const char* second) {
+    fs::create_hard_link(fs::path(FOLDER) / name, fs::path(FOLDER) / second);
+}
+
 struct ContractRow {
     const char* Name;
     std::function<void()> Prepare;  // what the folder holds before the call
@@ -116,8 +132,10 @@ const ContractRow CONTRACT[] = {
      [] { return OnReadable("a", [](PlatformFile f) { return int64_t{PlatformWriteFile(f, "x", 1)}; }); }, 0, "a:5000"},
     {"create in a missing folder", NOTHING,
      [] { return Opened(PlatformCreateFileForWriting(InFolder("no\\a").c_str())); }, 0, ""},
-    {"create empties an existing file", FIVE_THOUSAND,
+    {"create puts a new file in the place of one that nobody holds", FIVE_THOUSAND,
      [] { return OnNewFile("a", [](PlatformFile f) { return PlatformFileSize(f); }); }, 0, "a:0"},
+    {"create where the name is a second name of another file", [] { WriteWholeFile("b", 5000); MakeHardLink("b", "a"); },
+     [] { return Opened(PlatformCreateFileForWriting(InFolder("a").c_str())); }, 0, "a:5000 b:5000"},
     {"a second create while the first holds the file", FIVE_THOUSAND,
      [] {
          PlatformFile first = PlatformCreateFileForWriting(InFolder("a").c_str());
@@ -161,6 +179,9 @@ const ContractRow CONTRACT[] = {
     {"replace of a read-only file", [] { WriteWholeFile("b", 30); MakeReadOnly("b"); }, [] { return ReplaceWithNew(); }, 0,
      "b:30"},
     {"replace of a folder", [] { fs::create_directory(fs::path(FOLDER) / "b"); }, [] { return ReplaceWithNew(); }, 0, "b/"},
+    // What a save does, twice, with the names that PlatformFollowLinks gives.
+    {"two saves under the followed name", NOTHING, [] { return SaveUnderFollowedName(30) + SaveUnderFollowedName(7); }, 2,
+     "b:7"},
     {"replace of a FIFO", NOTHING,
      [] {
          PlatformFile file = PlatformCreateFileForWriting(InFolder("a").c_str());

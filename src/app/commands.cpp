@@ -22,8 +22,14 @@ static void MoveWindowToCursor() {
     PlatformShowCursor();
 }
 
-// F1..F4 act once per key-down message: the entry is cleared after the window is reopened.
+// F1..F4 act once per key-down message: the entry is cleared after the window is reopened. A
+// context that came back empty is given its textures and GL state again the same way.
 static bool RunZoomCommands() {
+    if (App.ReopenWindow) {
+        App.ReopenWindow = false;
+        CloseRenderWindow();
+        if (!OpenZoomedWindow(App.ZoomFactor)) return false;
+    }
     for (int32_t n = 1; n <= 4; n++) {
         const int32_t key = VKEY_F1 + n - 1;
         if (!App.KeyState[key]) continue;

@@ -87,6 +87,9 @@ void WindowProc(const PlatformEvent& event) {
         App.MouseX = event.X;
         App.MouseY = event.Y;
         break;
+    case EVENT_CONTEXT_RESTORED:
+        App.ReopenWindow = true;
+        break;
     default:
         break;  // the mouse buttons are read from the live state when steering
     }

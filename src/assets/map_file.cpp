@@ -124,7 +124,8 @@ void SaveMap(int32_t mapNumber) {
         ShowFailure("Saving failed");
         return;
     }
-    // Held for this program alone: a second copy saving into the same folder fails here at once.
+    // Held for this program alone: a second saver in the same folder, a copy of this program or of
+    // the other desktop program, fails here at once.
     PlatformFile file = PlatformCreateFileForWriting(newPath);
     if (!file) {
         PlatformCloseFile(old);

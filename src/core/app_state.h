@@ -20,6 +20,7 @@ struct WindowState {
     PixelFormatRequest PixelFormat = {};
     bool PixelFormatFilled = false;
     bool WindowOpen = false;  // between a successful OpenRenderWindow and CloseRenderWindow
+    bool ReopenWindow = false;  // the context came back empty: reopen at the next commands
 };
 
 // Input recorded by the window procedure (app/window.cpp).

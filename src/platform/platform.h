@@ -76,6 +76,8 @@ enum PlatformEventKind : uint8_t {
     EVENT_CHAR,          // the character a key press made (as TranslateMessage makes it); Code is it
     EVENT_MOUSE_MOVE,    // X, Y: cursor in client pixels, each 0..65535
     EVENT_MOUSE_BUTTON,  // a button went down or up; nothing of it is kept
+    EVENT_CONTEXT_RESTORED,  // the GL context came back empty after the system took it away
+                             // (the browser's lost WebGL context): reopen the window for it
 };
 
 struct PlatformEvent {
@@ -142,6 +144,7 @@ void PlatformSleep(uint32_t milliseconds);
 
 // ---- Files ----
 // Paths are written with backslashes (".\map\0.map"); each back end maps them to its own form.
+// Paths that the system gives back (PlatformFollowLinks) may hold any character, in UTF-8.
 // Only regular files are read or written: a directory, FIFO, device or socket is refused as a
 // missing file is, and no call ever waits on one.
 
@@ -149,11 +152,16 @@ typedef void* PlatformFile;  // null when an open failed
 
 constexpr int32_t PLATFORM_PATH_SIZE = 1024;  // the longest path, with its NUL, that any call takes
 
+// The one byte of a new file that its saver locks, far past any data so that the lock never
+// stands in the way of a write. The same in every program: the Linux program's record lock and
+// the Windows program's LockFileEx (a record lock too under Wine) meet on it.
+constexpr int64_t PLATFORM_SAVE_LOCK_OFFSET = int64_t{1} << 62;
+
 // What PlatformExamineFile finds at a path.
 enum PlatformFileKind : int32_t {
     FILE_KIND_MISSING,      // nothing there; a symbolic link to nothing counts as missing
-    FILE_KIND_WRITABLE,     // a regular file with a write permission bit set
-    FILE_KIND_READ_ONLY,    // a regular file whose write permission bits are all clear
+    FILE_KIND_WRITABLE,     // a regular file that this user may open for writing
+    FILE_KIND_READ_ONLY,    // a regular file that this user may not write, or with no write bit
     FILE_KIND_NOT_REGULAR,  // a directory, FIFO, device or socket
     FILE_KIND_UNREACHABLE,  // something that cannot be examined (no permission on its folder)
 };
@@ -164,15 +172,19 @@ PlatformFileKind PlatformExamineFile(const char* path);
 
 // Called by the map save: the path of the file that path names once symbolic links are followed
 // (path itself when it is no link, or names nothing), in the program's form. False if it does not
-// fit into targetSize bytes.
+// fit into targetSize bytes, or when path is a link that this system cannot follow (under Wine,
+// a link that leads nowhere).
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize);
 
 // Opens an existing regular file for reading only; never creates one.
 PlatformFile PlatformOpenFileForReading(const char* path);
 
-// Creates the file, or empties it if it exists, for writing only, and holds it for this program
-// alone until it is closed, replaced or deleted. Null, with the file left as it was, when another
-// program holds it or it is not a regular file.
+// Creates the file new and empty, for writing only, and holds it for this program alone until it
+// is closed, replaced or deleted: no other saver, in either desktop program, can hold it meanwhile.
+// A regular file with no other name that is already there and that nobody holds (left by a save
+// that was killed) is removed first, never written through. Null, with whatever is at the name
+// left as it was, when another program holds the file there, or it is a link, a file with more
+// than one name, or no regular file.
 PlatformFile PlatformCreateFileForWriting(const char* path);
 
 // Size in bytes of an open file, or -1 if it cannot be told.
@@ -195,13 +207,15 @@ bool PlatformFlushFile(PlatformFile file);
 void PlatformCloseFile(PlatformFile file);
 
 // Called at the end of a map save: puts the file at fromPath, which file holds open from
-// PlatformCreateFileForWriting, in the place of toPath in one step, and closes file. The file put
-// in place keeps the permission bits of the one it replaces. A toPath that is read-only or not a
-// regular file is refused. On failure the file at fromPath is removed and toPath is left as it was.
+// PlatformCreateFileForWriting, in the place of toPath in one step, and closes file. Only the held
+// file is moved, never another that has taken its name at fromPath. The file put in place keeps the
+// permission bits of the one it replaces. A toPath that is read-only, a link or not a regular file
+// is refused. On failure the held file is removed and toPath is left as it was.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath);
 
-// Removes the file at path and closes file, which holds it open (or is null). The file is removed
-// while still held, so a second program can never lose a file it has just made under that name.
+// Removes the file at path and closes file, which holds it open (or is null; then whatever file
+// is at path). The held file is removed while still held, never another that has taken its name,
+// so a second program can never lose a file it has just made under that name.
 bool PlatformDeleteFile(PlatformFile file, const char* path);
 
 // ---- Problems ----

@@ -3,7 +3,10 @@
 # still opens (the Linux program names the picture on standard error), Ctrl+L shows "Loading
 # failed" at once instead of waiting on the FIFO, and Escape still ends the program with 27.
 # Then map/0.map as a link to a longer map elsewhere: Ctrl+S saves through the link, keeping the
-# link and the map's tail; once that map is read-only, Ctrl+S fails at once and leaves it alone.
+# link and the map's tail; once that map is read-only, Ctrl+S fails at once and leaves it alone,
+# and so it does with a symbolic or a hard link to another file at the new file's name. The
+# Windows program also refuses to save through a link that leads nowhere, and keeps it, and
+# through a link to a path longer than MAX_PATH.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build); ZUL_E2E_WINE=0 skips Wine.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -73,16 +76,44 @@ check_linked_saves() {
 
     chmod 444 "$real"
     before=$(fingerprint "$real")
-    focus_window "$id"
-    press_ctrl s
-    sleep 0.4
-    screenshot "$work/$name-readonly.png"
-    [ "$(yellow_pixels "$work/$name-readonly.png" 3)" -gt 50 ] || e2e_fail "$name: no message on screen after Ctrl+S"
-    sleep 2
+    refused_save "$id" "$name: over the read-only map"
     [ "$(fingerprint "$real")" = "$before" ] || e2e_fail "$name: the read-only map was changed"
     [ "$(ls "$folder/elsewhere")" = "real.map" ] || e2e_fail "$name: the save left $(ls "$folder/elsewhere" | tr '\n' ' ')"
-    end_with_escape "$id"
     e2e_step "$name: Ctrl+S over the read-only map failed at once and left it alone"
+
+    # Someone else's file, linked in at the new file's name, is neither written nor moved.
+    chmod 644 "$real"
+    printf 'belongs to someone else' >"$folder/victim.txt"
+    for link in "ln -s" ln; do
+        (cd "$folder/elsewhere" && $link ../victim.txt real.map.saving)
+        refused_save "$id" "$name: with \"$link\" at the new file's name"
+        [ "$(fingerprint "$real")" = "$before" ] || e2e_fail "$name: the map was changed"
+        [ "$(cat "$folder/victim.txt")" = 'belongs to someone else' ] || e2e_fail "$name: the linked file was changed"
+        [ "$(ls -A "$folder/elsewhere" | tr '\n' ' ')" = "real.map real.map.saving " ] ||
+            e2e_fail "$name: elsewhere/ holds $(ls -A "$folder/elsewhere" | tr '\n' ' ')"
+        rm "$folder/elsewhere/real.map.saving"
+    done
+    e2e_step "$name: with a symbolic or a hard link at the new file's name Ctrl+S failed at once, leaving all alone"
+
+    if [ "$name" = wine ]; then
+        # Wine opens no link as itself, so it cannot tell where a link that leads nowhere would
+        # lead: the Windows program refuses to save through it, and keeps it.
+        rm "$real"
+        refused_save "$id" "$name: through a link that leads nowhere"
+        [ -L "$folder/map/0.map" ] && [ -z "$(ls -A "$folder/elsewhere")" ] ||
+            e2e_fail "$name: the link that led nowhere was replaced, or a file made: $(ls -A "$folder/map" "$folder/elsewhere" | tr '\n' ' ')"
+        e2e_step "$name: Ctrl+S through a link that leads nowhere failed at once and kept the link"
+        # Wine gives no final name longer than MAX_PATH, so a map linked to one is refused.
+        long="$folder/elsewhere/$(printf 'папка%.0s' {1..20})/$(printf 'x%.0s' {1..150})"
+        mkdir -p "$long"
+        printf 'a map far away' >"$long/real.map"
+        ln -sfn "$long/real.map" "$folder/map/0.map"
+        refused_save "$id" "$name: through a link to a path longer than MAX_PATH"
+        [ "$(cat "$long/real.map")" = 'a map far away' ] && [ "$(ls -A "$long")" = real.map ] ||
+            e2e_fail "$name: the map at the end of a long path was changed: $(ls -A "$long" | tr '\n' ' ')"
+        e2e_step "$name: Ctrl+S through a link to a path of ${#long} characters failed at once, touching nothing"
+    fi
+    end_with_escape "$id"
 }
 
 echo "hostile_files_test: the Linux program on $DISPLAY"

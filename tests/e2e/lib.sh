@@ -20,6 +20,7 @@ e2e_init() {
     work=$(mktemp -d)
     program_pid=""
     other_pid=""
+    second_pid=""
     saved_layout=""
     export WINEPREFIX="$build/wine-e2e"
     export WINEDEBUG=-all
@@ -37,6 +38,7 @@ e2e_cleanup() {
     xdotool mouseup 3 2>/dev/null || true
     if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
     if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null || true; fi
+    if [ -n "$second_pid" ]; then kill "$second_pid" 2>/dev/null || true; fi
     if [ -f "$WINEPREFIX/system.reg" ]; then wineserver -k 2>/dev/null || true; fi
     restore_layout
     rm -rf "$work"
@@ -76,7 +78,8 @@ fresh_folder() {
 }
 
 # start_program FOLDER COMMAND...: runs the program in the background with FOLDER as its working
-# directory ("wine zul.exe" for the Windows program); sets program_pid.
+# directory ("wine zul.exe" for the Windows program); sets program_pid. A test that runs two
+# programs at once keeps the other one's in second_pid, which e2e_cleanup ends as well.
 start_program() {
     local folder=$1
     shift
@@ -204,12 +207,28 @@ press_ctrl() {
     xdotool keyup "$1" keyup ctrl 2>/dev/null
 }
 
-# yellow_pixels FILE ZOOM: how many screen pixels of the progress message's place are pure yellow.
+# yellow_pixels FILE ZOOM [X Y]: how many screen pixels of the progress message's place are pure
+# yellow, in a window at (X, Y) (default (0, 0)).
 yellow_pixels() {
-    local zoom=$2
-    convert "$1" -crop "$((200 * zoom))x$((12 * zoom))+$((20 * zoom))+$(((240 - 100) * zoom))" +repage \
+    local zoom=$2 x=${3:-0} y=${4:-0}
+    convert "$1" -crop "$((200 * zoom))x$((12 * zoom))+$((x + 20 * zoom))+$((y + (240 - 100) * zoom))" +repage \
         -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" \
         -format '%[fx:round(mean*w*h)]' info:
+}
+
+# refused_save ID WHAT [ZOOM X Y]: Ctrl+S in the window ID (at zoom 3 at (0, 0) unless given)
+# shows its failure at once, and the message is gone after its one pause: a save that went on
+# would show its progress for eight seconds.
+refused_save() {
+    local id=$1 what=$2 zoom=${3:-3} x=${4:-0} y=${5:-0}
+    refocus_window "$id"
+    press_ctrl s
+    sleep 0.3
+    screenshot "$work/refused.png"
+    [ "$(yellow_pixels "$work/refused.png" "$zoom" "$x" "$y")" -gt 50 ] || e2e_fail "$what: no message on screen after Ctrl+S"
+    sleep 2.5
+    screenshot "$work/refused-after.png"
+    [ "$(yellow_pixels "$work/refused-after.png" "$zoom" "$x" "$y")" -lt 10 ] || e2e_fail "$what: the save went on"
 }
 
 # screenshot FILE: the whole screen into FILE (PNG), with FILE.rgb (raw 8-bit R, G, B) and

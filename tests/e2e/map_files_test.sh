@@ -2,8 +2,11 @@
 # End to end: Ctrl+S typed while another program's window has the keyboard saves nothing; Ctrl+S
 # in the running program shows the progress message and writes map/0.map of 15,999,998 bytes; in
 # a fresh start, key 2 then Ctrl+L brings the saved world back on screen.
-# The Windows program under Wine is checked for saving. Needs DISPLAY (Xvfb); ZUL_BUILD names the
-# build folder (default build); ZUL_E2E_WINE=0 skips the Wine part.
+# Then the Windows program under Wine and the Linux program in one folder named 日本: the Windows
+# program loads its pictures there; while either saves, Ctrl+S in the other fails at once and
+# leaves its new file alone; the Windows program's second save there writes the same map as its
+# first, and its load works. Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default
+# build); ZUL_E2E_WINE=0 skips the Wine part.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -39,6 +42,29 @@ no_save_elsewhere() {
     end_other_window
     refocus_window "$2"
     e2e_step "$3: Ctrl+S held in another window saved nothing"
+}
+
+# refused_beside ID ZOOM X Y WHAT: refused_save in the window ID (at (X, Y)) while the other
+# program saves into the same folder; the other program's new file stays the same file, not emptied.
+refused_beside() {
+    local held size
+    held=$(stat -c %i "$folder/map/0.map.saving" 2>/dev/null) || e2e_fail "$5: the other program holds no new file"
+    size=$(stat -c %s "$folder/map/0.map.saving")
+    refused_save "$1" "$5" "$2" "$3" "$4"
+    [ "$(stat -c %i "$folder/map/0.map.saving")" = "$held" ] || e2e_fail "$5: the other program's new file was replaced"
+    [ "$(stat -c %s "$folder/map/0.map.saving")" -ge "$size" ] || e2e_fail "$5: the other program's new file was emptied"
+    e2e_step "$5: Ctrl+S failed at once and left the other program's new file alone"
+}
+
+# wait_for_save_end WHAT: the save into $folder ends with map/0.map of 15,999,998 bytes alone in
+# the map folder.
+wait_for_save_end() {
+    local deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ] && [ -e "$folder/map/0.map.saving" ]; do sleep 0.5; done
+    [ "$(ls "$folder/map")" = "0.map" ] || e2e_fail "$1: the map folder holds $(ls "$folder/map" | tr '\n' ' ')"
+    [ "$(stat -c %s "$folder/map/0.map")" = 15999998 ] || e2e_fail "$1: map/0.map has $(stat -c %s "$folder/map/0.map") bytes"
+    sleep 1.5  # the last pause
+    e2e_step "$1: the save ended with map/0.map of 15999998 bytes"
 }
 
 # differing FILE1 FILE2: how many screen pixels differ between the two screenshots.
@@ -79,16 +105,60 @@ end_with_escape "$id"
 e2e_step "key 2 then Ctrl+L in a fresh start showed the saved world"
 
 if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
-    echo "map_files_test: the Windows program under Wine on $DISPLAY"
+    echo "map_files_test: the Windows program under Wine, beside the Linux program, on $DISPLAY"
     win_run="$build/win/run"
     [ -f "$win_run/zul.exe" ] || e2e_fail "$win_run/zul.exe is missing; scripts/build makes it"
-    folder=$(fresh_folder wine "$win_run")
+    # A folder whose name is outside the ANSI code page.
+    folder=$(fresh_folder 日本 "$win_run")
+    # The Linux program first, with the other dungeon, in a small window at (1200, 900).
+    start_program "$folder" "$linux_run/zul"
+    lid=$(wait_for_window ZUL 30 960 720)
+    focus_window "$lid"
+    press_key 2
+    press_key F1
+    lid=$(wait_for_window ZUL 20 320 240)
+    xdotool mousemove 1200 900 2>/dev/null
+    press_key m
+    wait_for_geometry "$lid" "1200 900 320 240" 10
+    second_pid=$program_pid
     start_program "$folder" wine zul.exe
-    id=$(wait_for_window ZUL 60 960 720)
-    focus_window "$id"
-    sleep 1
-    no_save_elsewhere "$folder" "$id" "Wine"
-    save_and_check "$folder" 3 "Wine"
-    end_with_escape "$id"
+    wid=$(wait_for_window ZUL 60 960 720)
+    wait_for_start_view "Wine in 日本" "$folder"
+    e2e_step "Wine: the pictures load in a folder named 日本"
+    no_save_elsewhere "$folder" "$wid" "Wine"
+
+    refocus_window "$wid"
+    press_ctrl s
+    sleep 2
+    refused_beside "$lid" 1 1200 900 "Linux, while the Windows program saves"
+    wait_for_save_end "Wine, the first save in 日本"
+    cp "$folder/map/0.map" "$work/wine.map"
+
+    refocus_window "$lid"
+    press_ctrl s
+    sleep 2
+    refused_beside "$wid" 3 0 0 "Wine, while the Linux program saves"
+    wait_for_save_end "Linux"
+    ! cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "the Linux program's save did not reach map/0.map"
+
+    refocus_window "$wid"
+    press_ctrl s
+    sleep 3
+    screenshot "$work/saving.png"
+    [ "$(yellow_pixels "$work/saving.png" 3)" -gt 50 ] || e2e_fail "Wine: the second save in 日本 shows no progress"
+    wait_for_save_end "Wine, the second save in 日本"
+    cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "Wine: the second save in 日本 differs from the first"
+    e2e_step "Wine: the second save in 日本 wrote the same map as the first"
+
+    press_ctrl l
+    sleep 3
+    screenshot "$work/loading.png"
+    [ "$(yellow_pixels "$work/loading.png" 3)" -gt 50 ] || e2e_fail "Wine: the load in 日本 shows no progress"
+    sleep 16
+    e2e_step "Wine: Ctrl+L in 日本 loaded the map"
+    end_with_escape "$wid"
+    program_pid=$second_pid
+    second_pid=""
+    end_with_escape "$lid"
 fi
 echo "map_files_test: passed"

@@ -15,15 +15,16 @@ unit_tests="$build/win/tests/zul_win32_tests.exe"
 
 echo "windows_program: zul.exe under Wine on $DISPLAY"
 prepare_wine
-# The file-call contract test works in a folder of its own under the working directory; the FIFO
-# it must refuse is made here, since no Windows call makes one.
-mkdir "$work/files"
-mkfifo "$work/files/fifo"
-(cd "$work/files" && wine "$unit_tests") >"$work/unit.log" 2>&1 || {
+# The file-call contract test works in a folder of its own under the working directory, here one
+# whose name is outside the ANSI code page; the FIFO it must refuse is made here, since no Windows
+# call makes one.
+mkdir "$work/日本"
+mkfifo "$work/日本/fifo"
+(cd "$work/日本" && wine "$unit_tests") >"$work/unit.log" 2>&1 || {
     cat "$work/unit.log" >&2
     e2e_fail "the Win32 back end's tests failed under Wine"
 }
-e2e_step "the Win32 back end's tests and the file-call contract pass under Wine ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/unit.log"))"
+e2e_step "the Win32 back end's tests and the file-call contract pass under Wine, in a folder named 日本 ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$work/unit.log"))"
 
 check_window_and_exits "$run" wine zul.exe
 

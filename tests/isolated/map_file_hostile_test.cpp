@@ -2,9 +2,11 @@
 // devices, links, read-only and unreadable files, files cut short, a second saver, and a save
 // killed mid-way. Every case runs in a child process with a time limit, so a call that hangs
 // fails its case; the child opens a window of its own, and this process never opens one.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "core/app_state.h"
 #include "core/zul_defs.h"
 #include "isolated/child_process.h"
+#include "platform/platform.h"
 #include "support/gl_window.h"
 #include "support/map_test_support.h"
 #include "support/scripted_input.h"
@@ -30,6 +33,8 @@ constexpr uint32_t GRID_SALT = 21;  // the world in memory before each case
 constexpr uint32_t FILE_SALT = 22;  // the maps the cases start from
 constexpr int CHILD_LIMIT_SECONDS = 120;
 constexpr uid_t NOBODY = 65534;
+const char* const FOREIGN_FOLDER = "日本";
+const char* const FOREIGN_MAP = "日本/map/0.map";
 
 const char* const MESSAGES[] = {"Saving failed", "Loading failed", "Saving variables", "Loading variables"};
 
@@ -111,6 +116,41 @@ void WriteMap(const fs::path& path, size_t bytes) { WriteWholeFile(path, Pattern
 // A lock that the case's "other saver" holds on the new file's name while the case runs.
 int HeldLock = -1;
 
+// The Wine server holds the Windows program's LockFileEx as a record lock of its own process. A
+// process stands in for it here: this one's record locks would go with the first file it closes.
+pid_t LockHolder = -1;
+
+void HoldRecordLock(const fs::path& file) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    LockHolder = fork();
+    if (LockHolder == 0) {
+        struct flock region = {};
+        region.l_type = F_WRLCK;
+        region.l_whence = SEEK_SET;
+        region.l_start = PLATFORM_SAVE_LOCK_OFFSET;
+        region.l_len = 1;
+        const int fd = open(file.c_str(), O_RDWR);
+        const char locked = fd >= 0 && fcntl(fd, F_SETLK, &region) == 0 ? 'y' : 'n';
+        if (write(ready[1], &locked, 1) == 1) pause();
+        _exit(0);
+    }
+    char locked = 'n';
+    if (LockHolder < 0 || read(ready[0], &locked, 1) != 1 || locked != 'y') ADD_FAILURE() << "no record lock on " << file;
+    close(ready[0]);
+    close(ready[1]);
+}
+
+void ReleaseLocks() {
+    if (HeldLock >= 0) close(HeldLock);
+    HeldLock = -1;
+    if (LockHolder > 0) {
+        kill(LockHolder, SIGKILL);
+        waitpid(LockHolder, nullptr, 0);
+    }
+    LockHolder = -1;
+}
+
 struct HostileCase {
     const char* Name;
     Operation Op;
@@ -122,6 +162,12 @@ struct HostileCase {
 
 const HostileCase CASES[] = {
     // Loads.
+    {"load in a folder named in Japanese", LOAD,
+     [](const WorkingFolder& f) {
+         fs::create_directories(f.Root() / FOREIGN_FOLDER / "map");
+         WriteMap(f.Root() / FOREIGN_FOLDER / "map" / "0.map", MAP_FILE_BYTES);
+     },
+     [] { chdir(FOREIGN_FOLDER); }, nullptr, "loaded; Loading variables; 17 pauses"},
     {"load of a FIFO", LOAD, [](const WorkingFolder& f) { mkfifo(f.MapFile().c_str(), 0644); }, nullptr, nullptr,
      "unchanged; Loading failed; 1 pauses"},
     {"load of a folder", LOAD, [](const WorkingFolder& f) { fs::create_directory(f.MapFile()); }, nullptr, nullptr,
@@ -202,6 +248,48 @@ const HostileCase CASES[] = {
      "unchanged; Saving variables; 17 pauses"},
     {"save over a long map", SAVE, [](const WorkingFolder& f) { WriteMap(f.MapFile(), MAP_FILE_BYTES + 70000); }, nullptr,
      "map/0.map", "unchanged; Saving variables; 17 pauses"},
+    {"save in a folder named in Japanese", SAVE,
+     [](const WorkingFolder& f) {
+         fs::create_directories(f.Root() / FOREIGN_FOLDER / "map");
+         WriteMap(f.Root() / FOREIGN_FOLDER / "map" / "0.map", MAP_FILE_BYTES);
+     },
+     [] { chdir(FOREIGN_FOLDER); }, FOREIGN_MAP, "unchanged; Saving variables; 17 pauses"},
+    // The user may write the folder, but the map is root's.
+    {"save over another user's map of mode 0644", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES);
+         chmod(f.MapFile().c_str(), 0644);
+         chmod(f.Root().c_str(), 0755);
+         chown(f.MapFolder().c_str(), NOBODY, NOBODY);
+     },
+     [] { seteuid(NOBODY); }, nullptr, "unchanged; Saving failed; 1 pauses"},
+    // Whatever stands at the new file's name and is no file of a killed save is left alone.
+    {"save with a symbolic link at the new file's name", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES);
+         WriteWholeFile(f.Root() / "victim.txt", PatternBytes(1000, 99));
+         fs::create_symlink("../victim.txt", f.MapFolder() / "0.map.saving");
+     },
+     nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
+    {"save with a hard link at the new file's name", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES);
+         WriteWholeFile(f.Root() / "victim.txt", PatternBytes(1000, 99));
+         fs::create_hard_link(f.Root() / "victim.txt", f.MapFolder() / "0.map.saving");
+     },
+     nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
+    {"save with a dangling link at the new file's name", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES);
+         fs::create_symlink("../victim.txt", f.MapFolder() / "0.map.saving");
+     },
+     nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
+    {"save after a killed save left its new file", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES + 70000);
+         WriteWholeFile(f.MapFolder() / "0.map.saving", PatternBytes(1000, 99));
+     },
+     nullptr, "map/0.map", "unchanged; Saving variables; 17 pauses"},
     {"save while another saver holds the new file", SAVE,
      [](const WorkingFolder& f) {
          WriteMap(f.MapFile(), MAP_FILE_BYTES);
@@ -210,11 +298,19 @@ const HostileCase CASES[] = {
          flock(HeldLock, LOCK_EX);
      },
      nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
+    // The Windows program's LockFileEx under Wine: a record lock of the Wine server's process.
+    {"save while the Windows program holds the new file", SAVE,
+     [](const WorkingFolder& f) {
+         WriteMap(f.MapFile(), MAP_FILE_BYTES);
+         WriteWholeFile(f.MapFolder() / "0.map.saving", PatternBytes(1000, 99));
+         HoldRecordLock(f.MapFolder() / "0.map.saving");
+     },
+     nullptr, nullptr, "unchanged; Saving failed; 1 pauses"},
 };
 
 // What the disk should hold after the case: as before, except for the changed file. After a save it
-// holds the new world, with the old file's tail and permission bits if there was one; after a
-// load cut short it holds its first 2.5 MB.
+// holds the new world, with the old file's tail and permission bits if there was one, and no new
+// file is left beside it; after a load cut short it holds its first 2.5 MB.
 std::map<std::string, std::string> ExpectedAfter(const HostileCase& c, std::map<std::string, std::string> before,
                                                  const WorkingFolder& folder) {
     if (!c.ChangedFile) return before;
@@ -235,6 +331,7 @@ std::map<std::string, std::string> ExpectedAfter(const HostileCase& c, std::map<
         mode = info.st_mode;
     }
     before[c.ChangedFile] = DescribeFile(world, mode);
+    before.erase(std::string(c.ChangedFile) + ".saving");
     return before;
 }
 
@@ -249,8 +346,7 @@ TEST(MapFileHostile, EveryCaseEndsInTimeAndLosesNothing) {
         const std::map<std::string, std::string> expected = ExpectedAfter(c, before, folder);
 
         const ChildResult child = RunInChild([&] { return RunOperation(c.Op, c.Seam); }, CHILD_LIMIT_SECONDS);
-        if (HeldLock >= 0) close(HeldLock);
-        HeldLock = -1;
+        ReleaseLocks();
 
         if (!child.InTime || !child.Exited) {
             ADD_FAILURE() << (child.InTime ? "ended by signal " + std::to_string(child.Signal)
@@ -260,7 +356,8 @@ TEST(MapFileHostile, EveryCaseEndsInTimeAndLosesNothing) {
         EXPECT_EQ(child.Report, c.Outcome);
         EXPECT_EQ(Snapshot(folder.Root()), expected);
         // The link itself stays in place, whatever happened to the file it points at.
-        if (before.at("map/0.map").rfind("link", 0) == 0) {
+        const auto map = before.find("map/0.map");
+        if (map != before.end() && map->second.rfind("link", 0) == 0) {
             EXPECT_TRUE(fs::is_symlink(folder.MapFile()));
         }
     }
@@ -297,14 +394,6 @@ TEST(MapFileHostile, ASaveKilledAnywhereLeavesTheOldMapOrTheNewOne) {
         const Bytes now = ReadWholeFile(folder.MapFile());
         EXPECT_TRUE(now == (point.NewMapInPlace ? saved : old)) << "map/0.map holds " << now.size() << " bytes of neither";
     }
-    // A new file left behind by a killed save is taken over by the next one.
-    WriteWholeFile(folder.MapFile(), old);
-    WriteWholeFile(folder.MapFolder() / "0.map.saving", PatternBytes(1000, 99));
-    const ChildResult child = RunInChild([] { return RunOperation(SAVE, nullptr); }, CHILD_LIMIT_SECONDS);
-    ASSERT_TRUE(child.InTime && child.Exited);
-    EXPECT_EQ(child.Report, "unchanged; Saving variables; 17 pauses");
-    EXPECT_TRUE(ReadWholeFile(folder.MapFile()) == saved);
-    EXPECT_EQ(FolderEntries(folder.MapFolder()), std::set<std::string>{"0.map"});
 }
 
 }  // namespace

@@ -81,12 +81,20 @@ export async function openBrowser(extraArguments = []) {
     chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
   });
 
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-  const page = new Page((method, params) => send(method, params, sessionId), listeners, sessionId);
-  await page.prepare();
+  const openPage = async () => {
+    const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+    const opened = new Page((method, params) => send(method, params, sessionId), listeners, sessionId);
+    await opened.prepare();
+    return opened;
+  };
+  const page = await openPage();
   return {
     page,
+    // Another tab of the same browser and profile, so with the same storage.
+    openPage,
+    // A command to the browser itself, not to a page (downloads, for one).
+    send: (method, params) => send(method, params),
     // Chromium is asked to close with all its processes; only if it does not is it killed.
     close: async () => {
       const closed = send('Browser.close').catch(() => {});
@@ -335,6 +343,13 @@ export function differingPixels(a, b) {
     if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) differing++;
   }
   return differing;
+}
+
+// The picture with the rows [top, bottom) blacked out.
+export function outsideRows(picture, [top, bottom]) {
+  const rgb = Buffer.from(picture.rgb);
+  rgb.fill(0, top * picture.width * 3, bottom * picture.width * 3);
+  return { ...picture, rgb };
 }
 
 // The 320 x 240 picture behind a zoomed one, sampled at each block's centre. A zoom that is not

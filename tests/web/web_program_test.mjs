@@ -3,19 +3,15 @@
 // mouse look and Escape. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
 // (the Linux program's 960 x 720 start picture, and expected_picture's status lines at view 12).
 import {
-  differingPixels, openBrowser, readPpm, serveFolder, sleep, unzoom, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, serveFolder, sleep, unzoom, writePpm,
 } from './browser.mjs';
+import {
+  expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS,
+} from './map_storage.mjs';
 
 const [webFolder, linuxStartFile, hudFile] = process.argv.slice(2);
-const MAP_BYTES = 15999998;
-// Screen rows of the status line "SX=..,SY=..,SZ=.. turret=.." at zoom 3: picture rows 41 down to 30.
-const TURRET_LINE_ROWS = [(239 - 41) * 3, (239 - 30 + 1) * 3];
 
 function step(text) { console.log(`  ${text}`); }
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
 
 // The status lines are the only white in the start picture: every pixel white on screen is ink
 // of the expected lines, and every ink pixel is white on screen.
@@ -31,32 +27,6 @@ function expectHudInk(picture, expected) {
   expect(wrong === 0, `${wrong} pixels of the status lines' ink differ from the expected lines`);
   return ink;
 }
-
-// The picture with the rows [top, bottom) blacked out.
-function outsideRows(picture, [top, bottom]) {
-  const rgb = Buffer.from(picture.rgb);
-  rgb.fill(0, top * picture.width * 3, bottom * picture.width * 3);
-  return { ...picture, rgb };
-}
-
-// What the browser's storage holds of map/: { name: size in bytes } of its files.
-const STORED_MAPS = `new Promise((resolve, reject) => {
-  const opening = indexedDB.open('/map');
-  opening.onerror = () => reject(opening.error);
-  opening.onsuccess = () => {
-    const db = opening.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve({}); return; }
-    const files = {};
-    const reading = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
-    reading.onerror = () => reject(reading.error);
-    reading.onsuccess = () => {
-      const cursor = reading.result;
-      if (!cursor) { db.close(); resolve(files); return; }
-      if (cursor.value.contents) files[cursor.key] = cursor.value.contents.length;
-      cursor.continue();
-    };
-  };
-})`;
 
 async function checkStart(page, linuxStart, hud) {
   const [width, height, cssWidth] = await page.canvasSize();
@@ -104,13 +74,14 @@ async function checkSave(page) {
   await page.pressWithControl('s');
   await sleep(3000);
   await page.reload();
-  let stored = JSON.stringify(await page.evaluate(STORED_MAPS));
+  let stored = await storedMaps(page);
   expect(stored === '{}', `a save cut short by a reload left ${stored} in the browser's storage`);
   step('a save cut short by a reload left nothing in the browser\'s storage');
   await page.pressWithControl('s');
   await page.waitFor('Module.zulMapsStored >= 1', 60000, 'Ctrl+S did not store map 0 in the browser\'s storage');
-  stored = JSON.stringify(await page.evaluate(STORED_MAPS));
-  expect(stored === JSON.stringify({ '/map/0.map': MAP_BYTES }), `after Ctrl+S the browser's storage holds ${stored}`);
+  stored = await storedMaps(page);
+  const names = Object.keys(JSON.parse(stored));
+  expect(names.length === 1 && JSON.parse(stored)['0.map'].startsWith(`${MAP_BYTES} `), `after Ctrl+S the browser's storage holds ${stored}`);
   step(`Ctrl+S saved map/0.map of ${MAP_BYTES} bytes into the browser's storage, and nothing else`);
 }
 

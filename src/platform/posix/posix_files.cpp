@@ -31,6 +31,37 @@ static int Descriptor(PlatformFile file) { return static_cast<int>(reinterpret_c
 
 static bool HasWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
+// A file is writable when this user may open it for writing (as the kernel decides, with the
+// effective ids), and it has a write bit at all: root may write anything, but a file with no
+// write bit stays read-only for root too.
+static bool MayWrite(const char* local, mode_t mode) {
+    return HasWriteBit(mode) && faccessat(AT_FDCWD, local, W_OK, AT_EACCESS) == 0;
+}
+
+static bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True while the name still leads, without following a link, to the file that fd holds.
+static bool StillNamed(int fd, const char* local) {
+    struct stat held;
+    struct stat named;
+    return fstat(fd, &held) == 0 && lstat(local, &named) == 0 && SameFile(held, named);
+}
+
+// The lock of a saver on its new file: a flock, and a record lock on the one byte at
+// PLATFORM_SAVE_LOCK_OFFSET, which is the kind that the Windows program's LockFileEx becomes under
+// Wine, so that each program sees the other's save. The record lock belongs to the open file, as
+// the flock does, not to the process. A system without such record locks (an old kernel, the
+// browser's file system) has only the flock.
+static bool LockForSaving(int fd) {
+    struct flock region = {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    region.l_start = static_cast<off_t>(PLATFORM_SAVE_LOCK_OFFSET);
+    region.l_len = 1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    return fcntl(fd, F_OFD_SETLK, &region) == 0 || errno == EINVAL || errno == ENOLCK || errno == ENOTSUP;
+}
+
 // Opens with O_NONBLOCK, so that a FIFO without a writer (or reader) cannot make the open wait,
 // and keeps the descriptor only if it is a regular file; blocking is switched back on for it.
 static int OpenRegularFile(const char* path, int flags, mode_t mode) {
@@ -52,7 +83,7 @@ PlatformFileKind PlatformExamineFile(const char* path) {
     struct stat info;
     if (stat(local, &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FILE_KIND_MISSING : FILE_KIND_UNREACHABLE;
     if (!S_ISREG(info.st_mode)) return FILE_KIND_NOT_REGULAR;
-    return HasWriteBit(info.st_mode) ? FILE_KIND_WRITABLE : FILE_KIND_READ_ONLY;
+    return MayWrite(local, info.st_mode) ? FILE_KIND_WRITABLE : FILE_KIND_READ_ONLY;
 }
 
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
@@ -78,18 +109,31 @@ bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
 
 PlatformFile PlatformOpenFileForReading(const char* path) { return FromDescriptor(OpenRegularFile(path, O_RDONLY, 0)); }
 
+// A file that a killed save left at the new file's name is removed, but only a regular file with
+// no other name that this user may write, and only once its lock is ours: a file that another
+// saver holds, a link and anything else stay as they are, and the save fails.
+static bool RemoveLeftFile(const char* local) {
+    struct stat named;
+    if (lstat(local, &named) != 0) return errno == ENOENT;
+    if (!S_ISREG(named.st_mode) || named.st_nlink != 1) return false;
+    const int fd = open(local, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held;
+    const bool removed = fstat(fd, &held) == 0 && SameFile(held, named) && LockForSaving(fd) && StillNamed(fd, local) &&
+                         unlink(local) == 0;
+    close(fd);
+    return removed;
+}
+
+// Always a new file of this program's own, never one opened through whatever stands at the name.
+// The lock is checked once more after it is taken: another saver may have taken the new file for
+// one left behind and removed it in between.
 PlatformFile PlatformCreateFileForWriting(const char* path) {
     char local[PLATFORM_PATH_SIZE];
-    if (!ToLocalPath(path, local)) return nullptr;
-    // Not truncated on opening: a file that another program holds must stay as it is. It is
-    // emptied only once the lock is ours and the name still leads to the locked file (another
-    // program may have just put it in its map's place).
-    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT, 0644);
+    if (!ToLocalPath(path, local) || !RemoveLeftFile(local)) return nullptr;
+    const int fd = open(local, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
-    struct stat held;
-    struct stat named;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &held) != 0 || stat(local, &named) != 0 ||
-        held.st_dev != named.st_dev || held.st_ino != named.st_ino || ftruncate(fd, 0) != 0) {
+    if (!LockForSaving(fd) || !StillNamed(fd, local)) {
         close(fd);
         return nullptr;
     }
@@ -139,29 +183,31 @@ void PlatformCloseFile(PlatformFile file) {
     if (file) close(Descriptor(file));
 }
 
-// Only a regular file that may be written is replaced; the new file takes over its permission bits.
+// Only a regular file that this user may write is replaced; the new file takes over its
+// permission bits.
 static bool MayReplace(int fd, const char* to) {
     struct stat old;
     if (lstat(to, &old) != 0) return errno == ENOENT;
-    return S_ISREG(old.st_mode) && HasWriteBit(old.st_mode) && fchmod(fd, old.st_mode & 07777) == 0;
+    return S_ISREG(old.st_mode) && MayWrite(to, old.st_mode) && fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // The rename happens while the lock is still held, so no second program can take the file over
-// between the last write and the moment it is in place.
+// between the last write and the moment it is in place; and only while the name still leads to
+// the held file, so that nothing else is moved or removed under it.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath) {
     char from[PLATFORM_PATH_SIZE];
     char to[PLATFORM_PATH_SIZE];
-    const bool fromNamed = ToLocalPath(fromPath, from);
-    const bool replaced = file && fromNamed && ToLocalPath(toPath, to) && MayReplace(Descriptor(file), to) &&
-                          rename(from, to) == 0;
-    if (!replaced && file && fromNamed) unlink(from);
+    const bool ours = file && ToLocalPath(fromPath, from) && StillNamed(Descriptor(file), from);
+    const bool replaced = ours && ToLocalPath(toPath, to) && MayReplace(Descriptor(file), to) && rename(from, to) == 0;
+    if (!replaced && ours) unlink(from);
     PlatformCloseFile(file);
     return replaced;
 }
 
 bool PlatformDeleteFile(PlatformFile file, const char* path) {
     char local[PLATFORM_PATH_SIZE];
-    const bool deleted = ToLocalPath(path, local) && unlink(local) == 0;
+    const bool deleted =
+        ToLocalPath(path, local) && (!file || StillNamed(Descriptor(file), local)) && unlink(local) == 0;
     PlatformCloseFile(file);
     return deleted;
 }

@@ -18,12 +18,13 @@ struct WebWindowSystem {
     GLFWwindow* Window;
     PlatformEventHandler Handler;
     bool Hidden;  // the page is not shown (another tab, a minimised browser)
+    bool ContextLost;  // the browser has taken the WebGL context away
     uintptr_t ButtonFlags;  // the held buttons' MOUSE_FLAG_ bits
     const char* OpenFailure;  // why the last window did not open, "" once one has
     PlatformEventQueue Queue;
 };
 
-static WebWindowSystem WindowSystem = {nullptr, nullptr, false, 0, "", {}};
+static WebWindowSystem WindowSystem = {nullptr, nullptr, false, false, 0, "", {}};
 
 static void PostEvent(const PlatformEvent& event) { QueueEvent(WindowSystem.Queue, event); }
 
@@ -86,7 +87,7 @@ static EM_BOOL OnMouseButton(int eventType, const EmscriptenMouseEvent* mouse, v
 
 // Win32 sends activation messages to the window rather than posting them.
 static void QueueActivation(bool active) {
-    QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden));
+    QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden || WindowSystem.ContextLost));
 }
 
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
@@ -103,6 +104,35 @@ static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* visibili
     return EM_FALSE;
 }
 
+// The browser may take the WebGL context away (a GPU reset, too many contexts); until it gives it
+// back the window counts as minimised, so no frames are drawn, and the line under the picture
+// says why. The context comes back empty: the GL emulation makes its own buffers again, and the
+// core reopens the window as for a zoom change, which uploads the textures again.
+EM_JS(void, ShowContextLine, (int lost), {
+    const line = document.getElementById('status');
+    if (lost) Module['zulLineBeforeLoss'] = line.textContent;
+    zulStatus(lost ? 'The browser has taken the WebGL context away from the picture; it comes back when the browser gives it back.' :
+                     Module['zulLineBeforeLoss']);
+});
+
+EM_JS(void, RestartGLEmulation, (), { GLImmediate.init(); });
+
+static EM_BOOL OnContextLost(int, const void*, void*) {
+    WindowSystem.ContextLost = true;
+    QueueActivation(false);
+    ShowContextLine(1);
+    return EM_TRUE;  // the default would be to give the context up for good
+}
+
+static EM_BOOL OnContextRestored(int, const void*, void*) {
+    WindowSystem.ContextLost = false;
+    RestartGLEmulation();
+    QueueSentEvent(WindowSystem.Queue, MakeEvent(EVENT_CONTEXT_RESTORED, 0));
+    QueueActivation(!WindowSystem.Hidden);
+    ShowContextLine(0);
+    return EM_TRUE;
+}
+
 static void ListenToPage() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
@@ -112,6 +142,8 @@ static void ListenToPage() {
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(CANVAS, nullptr, EM_TRUE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(CANVAS, nullptr, EM_TRUE, OnContextRestored);
 }
 
 // The first window makes the canvas's WebGL context; depth and alpha follow the request. The

@@ -1,10 +1,44 @@
-// Files for the Win32 back end, on kernel32 handles. The program's paths (".\map\0.map") are
-// already in Windows form.
+// Files for the Win32 back end, on kernel32's wide-character calls. Every path (the program's own,
+// ".\map\0.map", or one that PlatformFollowLinks gave back, in UTF-8) is turned once into a full
+// path of the \\?\ form, so that any folder name works, and the calls take paths longer than
+// MAX_PATH as long as they fit into PLATFORM_PATH_SIZE bytes. Limits: Wine 8 starts no program in
+// a working folder longer than MAX_PATH (nor can Windows have one), and gives no final name longer
+// than that, so a map linked to such a path is refused.
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
+#include <vector>
 
 #include "platform/platform.h"
+
+constexpr DWORD WIDE_PATH_SIZE = 2 * PLATFORM_PATH_SIZE;  // room for the current folder in front of a relative path
+const wchar_t LONG_PREFIX[] = L"\\\\?\\";
+constexpr size_t LONG_PREFIX_LENGTH = 4;
+
+// The full path of path in the \\?\ form (\\?\UNC\ for a share); a device (\\.\NUL) keeps its own.
+static bool ToWidePath(const char* path, wchar_t* wide) {
+    wchar_t given[WIDE_PATH_SIZE];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, given, WIDE_PATH_SIZE) == 0) return false;
+    if (wcsncmp(given, LONG_PREFIX, LONG_PREFIX_LENGTH) == 0) {
+        wcscpy(wide, given);
+        return true;
+    }
+    wchar_t full[WIDE_PATH_SIZE];
+    const DWORD length = GetFullPathNameW(given, WIDE_PATH_SIZE, full, nullptr);
+    if (length == 0 || length >= WIDE_PATH_SIZE - LONG_PREFIX_LENGTH - 3) return false;
+    if (wcsncmp(full, L"\\\\.\\", 4) == 0) {
+        wcscpy(wide, full);
+    } else if (wcsncmp(full, L"\\\\", 2) == 0) {
+        wcscpy(wide, LONG_PREFIX);
+        wcscat(wide, L"UNC");
+        wcscat(wide, full + 1);
+    } else {
+        wcscpy(wide, LONG_PREFIX);
+        wcscat(wide, full);
+    }
+    return true;
+}
 
 // A handle is kept only for a file on a disk: pipes, consoles and devices are refused, so no
 // read can wait on one.
@@ -17,57 +51,160 @@ static PlatformFile KeepDiskFile(HANDLE handle) {
     return handle;
 }
 
-// Opens whatever is at path (folders included) only to look at it.
-static HANDLE OpenToExamine(const char* path) {
-    return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// Opens whatever is at path (folders included) only to look at it; with flags
+// FILE_FLAG_OPEN_REPARSE_POINT, a link itself rather than what it leads to.
+static HANDLE OpenToExamine(const wchar_t* path, DWORD flags = 0) {
+    return CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// The system's own full name of an open file or folder, in the \\?\ form.
+static bool FinalName(HANDLE handle, wchar_t* name) {
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, WIDE_PATH_SIZE, FILE_NAME_NORMALIZED);
+    return length > 0 && length < WIDE_PATH_SIZE;
+}
+
+// True when the open file is the one named by path itself and was not reached through a link at
+// that name. Windows opens a link as itself under FILE_FLAG_OPEN_REPARSE_POINT, which shows it as
+// a reparse point; Wine follows a Unix link whatever the flags, so there the file's own name must
+// be the name asked for, with the folder spelt as the system spells it.
+static bool ReachedDirectly(HANDLE handle, const wchar_t* path, const BY_HANDLE_FILE_INFORMATION& info) {
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    const wchar_t* leaf = wcsrchr(path, L'\\');
+    wchar_t folderPath[WIDE_PATH_SIZE];
+    if (!leaf) return false;
+    wcsncpy(folderPath, path, static_cast<size_t>(leaf - path));
+    folderPath[leaf - path] = L'\0';
+    wchar_t expected[WIDE_PATH_SIZE];
+    wchar_t actual[WIDE_PATH_SIZE];
+    HANDLE folder = OpenToExamine(folderPath);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    const bool named = FinalName(folder, expected) && wcslen(expected) + wcslen(leaf) < WIDE_PATH_SIZE;
+    CloseHandle(folder);
+    if (!named || !FinalName(handle, actual)) return false;
+    wcscat(expected, leaf);
+    return CompareStringOrdinal(expected, -1, actual, -1, TRUE) == CSTR_EQUAL;
+}
+
+// Whether this user may write the file: an open for writing asks the system, so that access
+// lists count as well as the read-only attribute. A file that someone else holds open is not
+// read-only for that.
+static bool MayOpenForWriting(const wchar_t* path) {
+    HANDLE handle = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_ACCESS_DENIED;
+    CloseHandle(handle);
+    return true;
+}
+
+// What the open handle shows; info receives what the system says of it.
+static PlatformFileKind KindOf(HANDLE handle, const wchar_t* path, BY_HANDLE_FILE_INFORMATION* info) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return FILE_KIND_NOT_REGULAR;
+    if (!GetFileInformationByHandle(handle, info)) return FILE_KIND_UNREACHABLE;
+    if (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FILE_KIND_NOT_REGULAR;
+    if (info->dwFileAttributes & FILE_ATTRIBUTE_READONLY) return FILE_KIND_READ_ONLY;
+    return MayOpenForWriting(path) ? FILE_KIND_WRITABLE : FILE_KIND_READ_ONLY;
 }
 
 PlatformFileKind PlatformExamineFile(const char* path) {
-    HANDLE handle = OpenToExamine(path);
+    wchar_t wide[WIDE_PATH_SIZE];
+    if (!ToWidePath(path, wide)) return FILE_KIND_UNREACHABLE;
+    HANDLE handle = OpenToExamine(wide);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FILE_KIND_MISSING
                                                                               : FILE_KIND_UNREACHABLE;
     }
     BY_HANDLE_FILE_INFORMATION info;
-    PlatformFileKind kind = FILE_KIND_UNREACHABLE;
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        kind = FILE_KIND_NOT_REGULAR;
-    } else if (GetFileInformationByHandle(handle, &info)) {
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            kind = FILE_KIND_NOT_REGULAR;
-        } else {
-            kind = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? FILE_KIND_READ_ONLY : FILE_KIND_WRITABLE;
-        }
-    }
+    const PlatformFileKind kind = KindOf(handle, wide, &info);
     CloseHandle(handle);
     return kind;
 }
 
-bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
-    HANDLE handle = OpenToExamine(path);
-    DWORD length = 0;
-    if (handle != INVALID_HANDLE_VALUE) {
-        length = GetFinalPathNameByHandleA(handle, target, static_cast<DWORD>(targetSize), FILE_NAME_NORMALIZED);
-        CloseHandle(handle);
-    }
-    if (length > 0 && length < static_cast<DWORD>(targetSize)) return true;
-    // Nothing there, or no final name to be had: the path is taken as it is.
-    if (static_cast<int32_t>(strlen(path)) >= targetSize) return false;
-    strcpy(target, path);
+// Nothing at all stands at the name, not even a link that leads nowhere, which Wine cannot open
+// as itself but cannot create a file over either. The file made to find out goes when it is closed.
+static bool NothingAt(const wchar_t* path) {
+    HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
     return true;
 }
 
+// Where nothing stands at all, the full path comes back as it is. A link that leads nowhere
+// cannot be followed (Wine cannot open it as itself to read where it would lead), nor can a file
+// without a final name: Wine 8 gives none longer than MAX_PATH.
+bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
+    wchar_t wide[WIDE_PATH_SIZE];
+    wchar_t final[WIDE_PATH_SIZE];
+    if (!ToWidePath(path, wide)) return false;
+    HANDLE handle = OpenToExamine(wide);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND && NothingAt(wide) &&
+               WideCharToMultiByte(CP_UTF8, 0, wide, -1, target, targetSize, nullptr, nullptr) > 0;
+    }
+    const bool followed = FinalName(handle, final);
+    CloseHandle(handle);
+    return followed && WideCharToMultiByte(CP_UTF8, 0, final, -1, target, targetSize, nullptr, nullptr) > 0;
+}
+
 PlatformFile PlatformOpenFileForReading(const char* path) {
-    return KeepDiskFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    wchar_t wide[WIDE_PATH_SIZE];
+    if (!ToWidePath(path, wide)) return nullptr;
+    return KeepDiskFile(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Share mode 0: while the file is open no other program can open it, so a second saver fails at
-// its open, before it could empty the file.
+// The lock of a saver on its new file, on the byte at PLATFORM_SAVE_LOCK_OFFSET. Under Wine it is
+// a Unix record lock, which other Wine prefixes and the Linux program see; the sharing mode 0 of
+// the new file is seen only inside one Windows (or one Wine prefix).
+static bool LockForSaving(HANDLE file) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(PLATFORM_SAVE_LOCK_OFFSET & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(PLATFORM_SAVE_LOCK_OFFSET >> 32);
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+// Marks the held file to be removed when its handle is closed.
+static bool RemoveHeldFile(HANDLE file) {
+    FILE_DISPOSITION_INFO removal = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &removal, sizeof removal) != 0;
+}
+
+static HANDLE CreateNewFile(const wchar_t* path) {
+    return CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// A file that a killed save left at the new file's name is removed, but only a regular file with
+// this one name, reached directly, and only once its lock is ours. One that another saver holds,
+// a link, a file with another name and anything else stay as they are.
+static bool RemoveLeftFile(const wchar_t* path) {
+    HANDLE left = CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (left == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool removed = KindOf(left, path, &info) == FILE_KIND_WRITABLE && info.nNumberOfLinks == 1 &&
+                         ReachedDirectly(left, path, info) && LockForSaving(left) && RemoveHeldFile(left);
+    CloseHandle(left);
+    return removed;
+}
+
+// Always a new file of this program's own, never one opened through whatever stands at the name.
+// Sharing mode 0: while it is held, no other program of this Windows can even open it.
 PlatformFile PlatformCreateFileForWriting(const char* path) {
-    return KeepDiskFile(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    wchar_t wide[WIDE_PATH_SIZE];
+    if (!ToWidePath(path, wide)) return nullptr;
+    HANDLE file = CreateNewFile(wide);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && RemoveLeftFile(wide)) {
+        file = CreateNewFile(wide);
+    }
+    PlatformFile kept = KeepDiskFile(file);
+    if (kept && !LockForSaving(kept)) {
+        CloseHandle(kept);
+        return nullptr;
+    }
+    return kept;
 }
 
 int64_t PlatformFileSize(PlatformFile file) {
@@ -115,19 +252,47 @@ void PlatformCloseFile(PlatformFile file) {
     if (file) CloseHandle(file);
 }
 
-// A file that is open without sharing cannot be moved, so the handle is closed first; a read-only
-// file is refused here because MoveFileExA would replace it as readily as any other.
+// Only a regular file that this user may write, reached directly, is replaced; *exists tells
+// whether there is one at all.
+static bool MayReplace(const wchar_t* path, bool* exists) {
+    HANDLE old = OpenToExamine(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    *exists = old != INVALID_HANDLE_VALUE;
+    if (!*exists) return GetLastError() == ERROR_FILE_NOT_FOUND && NothingAt(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool may = KindOf(old, path, &info) == FILE_KIND_WRITABLE && ReachedDirectly(old, path, info);
+    CloseHandle(old);
+    return may;
+}
+
+// Renames the held file itself, whatever its old name leads to by now. The system takes the new
+// name in its own form, \??\ where the program's has \\?\.
+static bool RenameHeldFile(HANDLE file, const wchar_t* to, bool replace) {
+    const size_t nameBytes = wcslen(to) * sizeof(wchar_t);
+    std::vector<unsigned char> block(sizeof(FILE_RENAME_INFO) + nameBytes);
+    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    memcpy(rename->FileName, to, nameBytes);
+    if (wcsncmp(to, LONG_PREFIX, LONG_PREFIX_LENGTH) == 0) rename->FileName[1] = L'?';
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size())) != 0;
+}
+
+// The held file is moved by its handle while it is still open (and locked), so no second saver
+// can take it over and nothing but it can be moved: fromPath, its name, is not needed for that.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath) {
+    (void)fromPath;
+    wchar_t to[WIDE_PATH_SIZE];
+    bool exists = false;
+    const bool replaced = file && ToWidePath(toPath, to) && MayReplace(to, &exists) && RenameHeldFile(file, to, exists);
+    if (!replaced && file) RemoveHeldFile(file);
     PlatformCloseFile(file);
-    if (!file) return false;
-    const PlatformFileKind old = PlatformExamineFile(toPath);
-    const bool replaced = (old == FILE_KIND_MISSING || old == FILE_KIND_WRITABLE) &&
-                          MoveFileExA(fromPath, toPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!replaced) DeleteFileA(fromPath);
     return replaced;
 }
 
 bool PlatformDeleteFile(PlatformFile file, const char* path) {
+    wchar_t wide[WIDE_PATH_SIZE];
+    const bool deleted = file ? RemoveHeldFile(file) : ToWidePath(path, wide) && DeleteFileW(wide) != 0;
     PlatformCloseFile(file);
-    return DeleteFileA(path) != 0;
+    return deleted;
 }

@@ -1,0 +1,378 @@
+// The page's side of the browser's saves: map/ kept in IndexedDB (one database, one record per map
+// file), the one-saver-per-map lock across the tabs of this address, "Download map 0" and "Open a
+// map file", and the storage line under the picture. Run before the program starts.
+//
+// Limits: every storage call ends within STORAGE_TIME_LIMIT_MS, whatever the browser's storage
+// does (a transaction that never completes, an open that is blocked, a lock that never comes), and
+// then counts as failed; a store that gave up this way is aborted, so the record stays as it was.
+// Only the files directly in map/ are kept. Without Web Locks (a page served over plain HTTP from
+// another machine) two tabs can still save at the same moment, and the line says so.
+var STORAGE_TIME_LIMIT_MS = 5000;
+var STORAGE_DATABASE = 'zul';
+var STORAGE_RECORDS = 'maps';
+var MAP_FOLDER = '/map/';
+var MAP_ZERO = '0.map';
+var MAP_FILE_BYTES = 15999998;  // the two grids: what a load needs
+var OPENED_MAP_MAX_BYTES = 64 * 1024 * 1024;
+// IndexedDB's file system (IDBFS) kept map/ before: a database named after the folder, holding
+// each file under its path in 'FILE_DATA' as { timestamp, mode, contents }.
+var IDBFS_DATABASE = '/map';
+var IDBFS_RECORDS = 'FILE_DATA';
+var REGULAR_FILE_MODE = 0o100000;
+var FILE_TYPE_BITS = 0o170000;
+
+Module['zulMapsStored'] = 0;
+
+var zulStorage = {
+  heldLocks: new Map(),  // lock name -> the function that lets it go
+  askedToPersist: false,
+  persistence: '',
+  lastStore: '',
+};
+Module['zulStorage'] = zulStorage;
+
+function zulStorageLine(text) {
+  if (text !== undefined) zulStorage.lastStore = text;
+  var line = document.getElementById('storage');
+  if (line) line.textContent = [zulStorage.lastStore, zulStorage.persistence].filter(Boolean).join(' ');
+}
+
+// The reason a storage call failed, as the browser names it.
+function zulReason(error) {
+  if (!error) return 'no reason given';
+  if (error.name === 'Error') return error.message;
+  return error.name ? error.name + (error.message ? ': ' + error.message : '') : String(error);
+}
+
+// Settles with what work gives, or rejects once the time limit is over; onLate runs if work
+// settles after that, so whatever it holds can be let go.
+function zulWithinLimit(work, what, onLate) {
+  return new Promise(function (resolve, reject) {
+    var late = false;
+    var timer = setTimeout(function () {
+      late = true;
+      reject(new Error(what + ' did not answer within ' + STORAGE_TIME_LIMIT_MS / 1000 + ' s'));
+    }, STORAGE_TIME_LIMIT_MS);
+    work.then(function (value) {
+      clearTimeout(timer);
+      if (late) { if (onLate) onLate(value); } else { resolve(value); }
+    }, function (error) {
+      clearTimeout(timer);
+      if (!late) reject(error);
+    });
+  });
+}
+
+// Opens a database; a database that does not exist yet is created only when create is set,
+// otherwise the open fails with NotFoundError and nothing is made. A maps database left without
+// its object store (made by someone else's open) gets it at a new version. Connections close as
+// soon as another tab or "clear site data" wants the database changed or gone.
+function zulOpenDatabase(name, create) {
+  var open = function (version) {
+    return new Promise(function (resolve, reject) {
+      var opening = version ? indexedDB.open(name, version) : indexedDB.open(name);
+      opening.onupgradeneeded = function () {
+        if (!create) {
+          opening.transaction.abort();
+          return;
+        }
+        if (!opening.result.objectStoreNames.contains(STORAGE_RECORDS)) opening.result.createObjectStore(STORAGE_RECORDS);
+      };
+      opening.onsuccess = function () {
+        var db = opening.result;
+        db.onversionchange = function () { db.close(); };
+        resolve(db);
+      };
+      opening.onerror = function (event) {
+        event.preventDefault();
+        reject(create ? opening.error : new DOMException('no such database', 'NotFoundError'));
+      };
+    });
+  };
+  var work = open(0).then(function (db) {
+    if (!create || db.objectStoreNames.contains(STORAGE_RECORDS)) return db;
+    db.close();
+    return open(db.version + 1);
+  });
+  return zulWithinLimit(work, 'opening the browser\'s storage', function (db) { db.close(); });
+}
+
+// One transaction on one object store: run(store) makes its requests. Settles with what the
+// requests gave once the transaction is complete; fails on an error, an abort, or the time limit,
+// after which the transaction is aborted so it leaves the records as they were.
+function zulTransaction(db, storeName, mode, run) {
+  var transaction;
+  var work = new Promise(function (resolve, reject) {
+    transaction = db.transaction([storeName], mode);
+    var result;
+    var answered = false;
+    transaction.oncomplete = function () {
+      if (answered) resolve(result); else reject(new Error('the storage completed without answering'));
+    };
+    transaction.onerror = function (event) { reject(event.target.error || new DOMException('failed', 'UnknownError')); };
+    transaction.onabort = function () { reject(transaction.error || new DOMException('aborted', 'AbortError')); };
+    run(transaction.objectStore(storeName), function (value) {
+      result = value;
+      answered = true;
+    });
+  });
+  return zulWithinLimit(work, 'the browser\'s storage').catch(function (error) {
+    try { transaction.abort(); } catch (finished) { /* already complete or aborted */ }
+    throw error;
+  });
+}
+
+function zulRequest(request, answer) {
+  request.onsuccess = function () { answer(request.result); };
+}
+
+// Every record of the store, as { key: value }.
+function zulReadAll(db, storeName) {
+  return zulTransaction(db, storeName, 'readonly', function (store, answer) {
+    var records = {};
+    var reading = store.openCursor();
+    reading.onsuccess = function () {
+      var cursor = reading.result;
+      if (!cursor) { answer(records); return; }
+      records[cursor.key] = cursor.value;
+      cursor.continue();
+    };
+  });
+}
+
+// Runs work(db) on a fresh connection to the maps database and closes it afterwards.
+function zulWithMaps(work) {
+  return zulOpenDatabase(STORAGE_DATABASE, true).then(function (db) {
+    return Promise.resolve().then(function () { return work(db); }).finally(function () { db.close(); });
+  });
+}
+
+// Stores the bytes as the record of the map file name; settles with '' once stored, or with why not.
+function zulStoreMap(name, bytes) {
+  return zulWithMaps(function (db) {
+    return zulTransaction(db, STORAGE_RECORDS, 'readwrite', function (store, answer) {
+      zulRequest(store.put(bytes, name), function () { answer(true); });
+    });
+  }).then(function () {
+    Module['zulMapsStored']++;
+    return '';
+  }, zulReason);
+}
+
+function zulReadMap(name) {
+  return zulWithMaps(function (db) {
+    return zulTransaction(db, STORAGE_RECORDS, 'readonly', function (store, answer) {
+      zulRequest(store.get(name), answer);
+    });
+  });
+}
+
+// The map files that IDBFS kept, as { name: bytes }: the regular files directly in map/, not a
+// save's unfinished new file. {} when there never was an IDBFS database.
+function zulReadIdbfsMaps() {
+  return zulOpenDatabase(IDBFS_DATABASE, false).then(function (db) {
+    if (!db.objectStoreNames.contains(IDBFS_RECORDS)) { db.close(); return {}; }
+    return zulReadAll(db, IDBFS_RECORDS).finally(function () { db.close(); });
+  }, function (error) {
+    if (error.name === 'NotFoundError') return {};
+    throw error;
+  }).then(function (records) {
+    var maps = {};
+    Object.keys(records).forEach(function (path) {
+      var name = path.slice(MAP_FOLDER.length);
+      var entry = records[path];
+      if (!path.startsWith(MAP_FOLDER) || !name || name.includes('/') || name.endsWith('.saving')) return;
+      if (!entry || !(entry.contents instanceof Uint8Array) || (entry.mode & FILE_TYPE_BITS) !== REGULAR_FILE_MODE) return;
+      maps[name] = entry.contents;
+    });
+    return maps;
+  });
+}
+
+// The maps IDBFS kept move into the maps database once; IDBFS's database goes only after the move
+// is complete, so a move cut short is made again at the next start. A map saved since the move
+// wins over IDBFS's copy.
+function zulMoveIdbfsMaps(db, maps) {
+  return zulReadIdbfsMaps().then(function (old) {
+    var moving = Object.keys(old).filter(function (name) { return !(name in maps); });
+    var moved = moving.length === 0 ? Promise.resolve() :
+      zulTransaction(db, STORAGE_RECORDS, 'readwrite', function (store, answer) {
+        moving.forEach(function (name) { store.put(old[name], name); });
+        answer(true);
+      });
+    return moved.then(function () {
+      moving.forEach(function (name) { maps[name] = old[name]; });
+      indexedDB.deleteDatabase(IDBFS_DATABASE);
+    }, function (error) {
+      // Not moved: the map is still used, and still in IDBFS's database for the next start.
+      moving.forEach(function (name) { maps[name] = old[name]; });
+      zulStorageLine('The map kept by the page before could not be moved (' + zulReason(error) + ').');
+    });
+  }, function () { /* no IDBFS maps to be read: nothing to move */ });
+}
+
+// map/ comes back from the browser's storage before the program starts.
+function zulLoadMaps() {
+  FS.mkdir(MAP_FOLDER);
+  addRunDependency('zul-maps');
+  zulWithMaps(function (db) {
+    return zulReadAll(db, STORAGE_RECORDS).then(function (records) {
+      var maps = {};
+      Object.keys(records).forEach(function (name) {
+        if (records[name] instanceof Uint8Array && name && !name.includes('/')) maps[name] = records[name];
+      });
+      return zulMoveIdbfsMaps(db, maps).then(function () { return maps; });
+    });
+  }).then(function (maps) {
+    Object.keys(maps).forEach(function (name) { FS.writeFile(MAP_FOLDER + name, maps[name]); });
+  }, function (error) {
+    zulStorageLine('The saved maps could not be read from the browser\'s storage (' + zulReason(error) + ').');
+  }).finally(function () { removeRunDependency('zul-maps'); });
+}
+
+Module['preRun'] = (Module['preRun'] || []).concat([zulLoadMaps]);
+
+// ---- One saver per map ----
+
+// A save writes N.map.saving beside N.map; both names belong to the one lock of map N.
+function zulLockName(path) {
+  return 'zul ' + PATH_FS.resolve(path.replace(/\\/g, '/')).replace(/\.saving$/, '');
+}
+
+// The first save asks the browser to keep the maps; the line says what it promised.
+function zulAskToPersist() {
+  if (zulStorage.askedToPersist) return;
+  zulStorage.askedToPersist = true;
+  var asking = navigator.storage && navigator.storage.persist ? navigator.storage.persist() : Promise.resolve(false);
+  asking.catch(function () { return false; }).then(function (kept) {
+    zulStorage.persistence = kept ?
+      'The browser has promised to keep map 0.' :
+      'The browser may delete map 0 when it runs short of space: "Download map 0" keeps a copy.';
+    zulStorageLine();
+  });
+}
+
+// Resolves true once the lock is this page's, false at once when another tab holds it.
+zulStorage.takeLock = function (path) {
+  zulAskToPersist();
+  var name = zulLockName(path);
+  var refused = function () {
+    zulStorageLine('Map 0 is being saved already, in this tab or another of this address: this was refused.');
+    return false;
+  };
+  if (zulStorage.heldLocks.has(name)) return Promise.resolve(refused());
+  if (!navigator.locks) {
+    zulStorage.heldLocks.set(name, function () {});
+    zulStorageLine('This page has no Web Locks (it is not served from a secure address): two tabs can save map 0 at once.');
+    return Promise.resolve(true);
+  }
+  var granted = new Promise(function (resolve) {
+    navigator.locks.request(name, { ifAvailable: true }, function (lock) {
+      if (!lock) { resolve(false); return undefined; }
+      return new Promise(function (release) {
+        zulStorage.heldLocks.set(name, release);
+        resolve(true);
+      });
+    }).catch(function () { resolve(false); });
+  });
+  return zulWithinLimit(granted, 'the lock of map 0', function (taken) {
+    if (taken) zulStorage.releaseLock(path);
+  }).catch(function () { return false; }).then(function (taken) { return taken || refused(); });
+};
+
+zulStorage.releaseLock = function (path) {
+  var name = zulLockName(path);
+  var release = zulStorage.heldLocks.get(name);
+  zulStorage.heldLocks.delete(name);
+  if (release) release();
+};
+
+// The save's final step: the finished file at fromPath becomes the record of toPath's map file.
+// Resolves true once the storage has it, false (and the line says why) otherwise.
+zulStorage.storeFile = function (fromPath, toPath) {
+  var to = PATH_FS.resolve(toPath.replace(/\\/g, '/'));
+  var name = to.slice(MAP_FOLDER.length);
+  if (!to.startsWith(MAP_FOLDER) || !name || name.includes('/')) {
+    zulStorageLine('Only the files of map/ can be kept in the browser\'s storage.');
+    return Promise.resolve(false);
+  }
+  var bytes;
+  try {
+    bytes = FS.readFile(PATH_FS.resolve(fromPath.replace(/\\/g, '/')));
+  } catch (error) {
+    return Promise.resolve(false);
+  }
+  var map = 'Map ' + name.replace(/\.map$/, '');
+  return zulStoreMap(name, bytes).then(function (reason) {
+    zulStorageLine(reason ?
+      map + ' could not be stored in the browser\'s storage (' + reason + '): the storage keeps what it held before.' :
+      map + ' is stored in the browser\'s storage.');
+    return !reason;
+  });
+};
+
+// ---- Map 0 out of the browser and back ----
+
+function zulDownloadMap() {
+  zulReadMap(MAP_ZERO).then(function (bytes) {
+    if (!(bytes instanceof Uint8Array)) {
+      zulStorageLine('No map 0 is stored yet: Ctrl+S saves one.');
+      return;
+    }
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = MAP_ZERO;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    zulStorageLine('Map 0 (' + bytes.length + ' bytes) was given to the browser as the file 0.map.');
+  }, function (error) {
+    zulStorageLine('Map 0 could not be read from the browser\'s storage (' + zulReason(error) + ').');
+  });
+}
+
+// A chosen file becomes map 0: in the storage first, then in map/, where Ctrl+L finds it. It is
+// written beside the map and renamed into place, so a load under way keeps reading the old one.
+function zulOpenMap(file) {
+  if (file.size < MAP_FILE_BYTES || file.size > OPENED_MAP_MAX_BYTES) {
+    zulStorageLine('"' + file.name + '" (' + file.size + ' bytes) is no map: a map has at least ' + MAP_FILE_BYTES +
+      ' bytes and at most 64 MB. Map 0 is unchanged.');
+    return;
+  }
+  var path = MAP_FOLDER + MAP_ZERO + '.saving';
+  zulStorage.takeLock(path).then(function (taken) {
+    if (!taken) return undefined;
+    return zulWithinLimit(file.arrayBuffer(), 'reading the file').then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      return zulStoreMap(MAP_ZERO, bytes).then(function (reason) {
+        if (reason) {
+          zulStorageLine('"' + file.name + '" could not be stored as map 0 (' + reason + '). Map 0 is unchanged.');
+          return;
+        }
+        var opened = MAP_FOLDER + '.' + MAP_ZERO + '.opened';
+        FS.writeFile(opened, bytes);
+        FS.rename(opened, MAP_FOLDER + MAP_ZERO);
+        zulStorageLine('"' + file.name + '" is now map 0: Ctrl+L loads it.');
+      });
+    }, function (error) {
+      zulStorageLine('"' + file.name + '" could not be read (' + zulReason(error) + '). Map 0 is unchanged.');
+    }).finally(function () { zulStorage.releaseLock(path); });
+  });
+}
+
+function zulListenToMapButtons() {
+  var download = document.getElementById('download-map');
+  var open = document.getElementById('open-map');
+  var chooser = document.getElementById('open-map-file');
+  if (!download || !open || !chooser) return;
+  download.addEventListener('click', zulDownloadMap);
+  open.addEventListener('click', function () { chooser.click(); });
+  chooser.addEventListener('change', function () {
+    if (chooser.files.length > 0) zulOpenMap(chooser.files[0]);
+    chooser.value = '';
+    Module['canvas'].focus();
+  });
+}
+
+zulListenToMapButtons();

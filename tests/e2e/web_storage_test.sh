@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The browser program's map 0 in the browser's storage, in headless Chromium: a table of storage
+# faults, reloads during saves and the move of IDBFS's map, two tabs saving at once, a lost WebGL
+# context, and map 0 downloaded and opened against the Linux program's own save and load of the
+# same world. Needs DISPLAY (Xvfb) for the Linux program; ZUL_BUILD names the build folder
+# (default build), whose web/ folder scripts/build --web makes.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+e2e_require_tools xdotool import convert compare identify node chromium
+web="$build/web"
+tests="$(dirname "$0")/../web"
+[ -f "$web/zul.html" ] || e2e_fail "$web/zul.html is missing; scripts/build --web makes it"
+
+# still_picture FILE: the 960 x 720 picture at (0, 0), once two screenshots a second apart agree.
+still_picture() {
+    local deadline=$((SECONDS + 30))
+    screenshot "$work/still.png"
+    convert "$work/still.png" -crop 960x720+0+0 +repage "$1"
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 1
+        cp "$1" "$work/still.previous.ppm"
+        screenshot "$work/still.png"
+        convert "$work/still.png" -crop 960x720+0+0 +repage "$1"
+        [ "$(matching_pixels "$1" "$work/still.previous.ppm")" = $((960 * 720)) ] && return 0
+    done
+    e2e_fail "the picture on screen did not settle within 30 s"
+}
+
+echo "web_storage: map 0 of zul.html in headless Chromium, beside zul on $DISPLAY"
+"$build/tests/expected_picture" message "$work/saving_failed.ppm" "Saving failed"
+folder=$(fresh_folder linux "$build/run")
+start_program "$folder" "$build/run/zul"
+id=$(wait_for_window ZUL 60 960 720)
+focus_window "$id"
+press_key 2
+press_ctrl s
+deadline=$((SECONDS + 40))
+while [ "$SECONDS" -lt "$deadline" ] && ! [ -f "$folder/map/0.map" ]; do sleep 0.5; done
+[ -f "$folder/map/0.map" ] || e2e_fail "the Linux program did not save map/0.map within 40 s"
+sleep 2
+press_key 1
+press_ctrl l
+sleep 20
+still_picture "$work/linux_loaded.ppm"
+end_with_escape "$id"
+e2e_step "the Linux program saved world 2 and showed it loaded into world 1"
+
+for script in storage_faults_test save_reload_test two_tabs_test context_loss_test map_file_transfer_test; do
+    case "$script" in
+    storage_faults_test | two_tabs_test) args=("$work/saving_failed.ppm") ;;
+    map_file_transfer_test) args=("$folder/map/0.map" "$work/linux_loaded.ppm") ;;
+    *) args=() ;;
+    esac
+    echo "  $script:"
+    ZUL_WEB_FAILED="$work" node "$tests/$script.mjs" "$web" "${args[@]}" || e2e_fail "$script failed"
+done
+echo "web_storage: passed"

@@ -1,0 +1,95 @@
+// Map 0 out of the browser and back, against the Linux program: "Download map 0" gives the exact
+// bytes of the Linux program's save of the same world; "Open a map file" refuses a file of a
+// wrong size with its line, and stores the Linux program's map file as map 0, which Ctrl+L then
+// shows as the Linux program shows it after the same load.
+// Usage: node map_file_transfer_test.mjs WEB_FOLDER LINUX_MAP LINUX_LOADED.ppm
+// (the Linux program's map/0.map saved after key 2, and its 960 x 720 picture after key 1 and
+// Ctrl+L of that map).
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {
+  differingPixels, openBrowser, outsideRows, readPpm, serveFolder, sleep, writePpm,
+} from './browser.mjs';
+import { expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS } from './map_storage.mjs';
+
+const [webFolder, linuxMapFile, linuxLoadedFile] = process.argv.slice(2);
+
+const LINE = 'document.getElementById("storage").textContent';
+const EDGE_PIXELS = 691200 / 10;
+
+const digest = (bytes) => `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
+
+// Chooses the file in the page's "Open a map file" chooser, as the user's file dialog does.
+async function openMapFile(page, file) {
+  const { result } = await page.send('Runtime.evaluate', { expression: 'document.getElementById("open-map-file")' });
+  await page.send('DOM.setFileInputFiles', { files: [file], objectId: result.objectId });
+}
+
+const linuxMap = fs.readFileSync(linuxMapFile);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-maps-'));
+const shortFile = path.join(scratch, 'short.map');
+fs.writeFileSync(shortFile, linuxMap.subarray(0, MAP_BYTES - 1));
+const server = await serveFolder(webFolder);
+const browser = await openBrowser();
+const page = browser.page;
+let failed = false;
+try {
+  await page.open(`${server.url}/zul.html`);
+  await page.send('DOM.enable');
+  await openMapFile(page, shortFile);
+  await page.waitFor(`${LINE}.includes('is no map')`, 10000, 'a file one byte short of a map was not refused');
+  expect(await storedMaps(page) === '{}', 'a refused file was stored');
+  console.log(`  a file one byte short of a map was refused: "${await page.evaluate(LINE)}"`);
+
+  const downloads = path.join(scratch, 'downloads');
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.press('2');
+  await page.pressWithControl('s');
+  await page.waitFor('Module.zulMapsStored >= 1', 50000, 'Ctrl+S did not store map 0');
+  await page.evaluate('document.getElementById("download-map").click()');
+  const downloaded = path.join(downloads, '0.map');
+  for (const deadline = Date.now() + 20000; !(fs.existsSync(downloaded) && fs.statSync(downloaded).size === MAP_BYTES); await sleep(250)) {
+    expect(Date.now() < deadline, `no 0.map of ${MAP_BYTES} bytes was downloaded within 20 s`);
+  }
+  await sleep(500);
+  expect(digest(fs.readFileSync(downloaded)) === digest(linuxMap), 'the downloaded map 0 is not the Linux program\'s save of the same world');
+  console.log('  "Download map 0" gave the exact bytes of the Linux program\'s save of the same world');
+
+  // A fresh start with nothing stored: the Linux program's file becomes map 0.
+  await page.send('Storage.clearDataForOrigin', { origin: server.url, storageTypes: 'indexeddb' });
+  await page.reload();
+  await openMapFile(page, linuxMapFile);
+  await page.waitFor(`${LINE}.includes('is now map 0')`, 20000, 'the Linux program\'s map file was not taken as map 0');
+  const stored = JSON.parse(await storedMaps(page));
+  expect(stored['0.map'] === digest(linuxMap), `after "Open a map file" the storage holds ${JSON.stringify(stored)}`);
+  await page.evaluate('Module.canvas.focus()');
+  const before = await page.steadyScreenshot(960, 720);
+  await page.pressWithControl('l');
+  await sleep(19000);
+  const loaded = await page.steadyScreenshot(960, 720);
+  // SwiftShader and Mesa draw the edges of some faces a pixel apart, so against the Linux program
+  // only a sliver of edge pixels may differ; the world before the load differs almost everywhere.
+  const linuxLoaded = readPpm(linuxLoadedFile);
+  const differing = differingPixels(loaded, linuxLoaded);
+  if (differing >= EDGE_PIXELS) writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_loaded.ppm`, loaded);
+  expect(differing < EDGE_PIXELS, `after Ctrl+L the picture differs from the Linux program's in ${differing} of 691200 pixels`);
+  // In the browser itself the loaded grids show exactly world 2, all but world 1's turret count.
+  await page.press('2');
+  const world2 = await page.steadyScreenshot(960, 720);
+  const own = differingPixels(outsideRows(loaded, TURRET_LINE_ROWS), outsideRows(world2, TURRET_LINE_ROWS));
+  expect(own === 0, `after Ctrl+L the picture differs from key 2's world in ${own} pixels outside the turret count's line`);
+  console.log(`  "Open a map file" stored the Linux program's map as map 0; after Ctrl+L the picture is key 2's world, `
+    + `and differs from the Linux program's in ${differing} edge pixels (the world before the load: ${differingPixels(before, linuxLoaded)})`);
+} catch (error) {
+  failed = true;
+  console.error(`FAIL: ${error.message}`);
+  console.error(`--- the page's console:\n${page.console.slice(-20).join('\n')}`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,161 @@
+// The browser program's saves against the ways a browser's storage fails: each fault of the table
+// is put in place, Ctrl+S saves another world, and the canvas must show "Saving failed" while the
+// stored map (and the one in map/, which Ctrl+L reads) stays the one saved before, byte for byte.
+// Then, with the storage healthy again, the next save in the same page is stored, and Escape
+// still ends the program with 27.
+// Usage: node storage_faults_test.mjs WEB_FOLDER SAVING_FAILED.ppm
+// (expected_picture's "Saving failed" message).
+import { openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
+import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
+
+const [webFolder, failedFile] = process.argv.slice(2);
+const SAVE_MS = 17000;  // seventeen one-second steps before the store
+const TIME_LIMIT_MS = 5000;  // the page's limit on every storage call
+
+// The page keeps a readwrite transaction on the maps busy, as another tab's long store would,
+// until window.zulTestRelease is set.
+const HOLD_THE_STORE = `(() => {
+  window.zulTestRelease = false;
+  const opening = indexedDB.open('zul');
+  opening.onsuccess = () => {
+    const db = opening.result;
+    const store = db.transaction(['maps'], 'readwrite').objectStore('maps');
+    const spin = () => { if (window.zulTestRelease) db.close(); else store.get('none').onsuccess = spin; };
+    spin();
+  };
+})()`;
+
+// The write starts; the transaction then stays busy until the site's data is cleared.
+const SIGNAL_THE_WRITE = `(() => {
+  window.zulTestRelease = false;
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    IDBObjectStore.prototype.put = put;
+    const request = put.apply(this, args);
+    const store = this;
+    const spin = () => { try { if (!window.zulTestRelease) store.get('none').onsuccess = spin; } catch (closed) {} };
+    spin();
+    window.zulTestWriting = true;
+    return request;
+  };
+})()`;
+
+// Replaces a method in the page by body, which may call the method it replaces as `original`;
+// window.zulTestUndo puts the method back.
+function inPage(owner, method, body) {
+  return (page) => page.evaluate(`(() => {
+    const original = ${owner}.${method};
+    window.zulTestUndo = () => { ${owner}.${method} = original; };
+    ${owner}.${method} = ${body};
+  })()`);
+}
+
+const undoInPage = (page) => page.evaluate('window.zulTestUndo()');
+
+// name, how the fault is made and lifted, what the storage holds after the failed save.
+const FAULTS = [
+  {
+    name: 'the write throws (a quota refused at once)',
+    make: inPage('IDBObjectStore.prototype', 'put', `function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }`),
+    lift: undoInPage,
+    stored: 'old',
+  },
+  {
+    name: 'the transaction aborts after the write',
+    make: inPage('IDBObjectStore.prototype', 'put', `function (...args) {
+      const request = original.apply(this, args); this.transaction.abort(); return request; }`),
+    lift: undoInPage,
+    stored: 'old',
+  },
+  {
+    name: 'the storage cannot be opened (a private window)',
+    make: inPage('IDBFactory.prototype', 'open', `function () {
+      throw new DOMException('A mutation operation was attempted on a database that did not allow mutations.', 'InvalidStateError'); }`),
+    lift: undoInPage,
+    stored: 'old',
+  },
+  {
+    name: 'the origin\'s quota is smaller than the map',
+    make: (page, origin) => page.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1000000 }),
+    lift: (page, origin) => page.send('Storage.overrideQuotaForOrigin', { origin }),
+    stored: 'old',
+  },
+  {
+    name: 'the store never answers (another transaction holds the maps)',
+    make: (page) => page.evaluate(HOLD_THE_STORE),
+    lift: (page) => page.evaluate('window.zulTestRelease = true'),
+    stored: 'old',
+    line: `did not answer within ${TIME_LIMIT_MS / 1000} s`,
+  },
+  {
+    name: 'the site\'s data is cleared at the moment of the write',
+    make: async (page, origin) => {
+      await page.evaluate(SIGNAL_THE_WRITE);
+      page.cleared = (async () => {
+        await page.waitFor('window.zulTestWriting', SAVE_MS + 20000, 'the save did not start its write');
+        await page.send('Storage.clearDataForOrigin', { origin, storageTypes: 'indexeddb' });
+        await page.evaluate('window.zulTestRelease = true');
+      })();
+    },
+    lift: (page) => page.cleared,
+    stored: 'none',
+  },
+];
+
+async function saveAndWaitForStore(page, stores) {
+  await page.pressWithControl('s');
+  await page.waitFor(`Module.zulMapsStored >= ${stores}`, SAVE_MS + 30000, 'Ctrl+S did not store map 0');
+  await sleep(1500);  // the save's last pause
+}
+
+const failedInk = messageInk(readPpm(failedFile), 1);
+const server = await serveFolder(webFolder);
+const origin = server.url;
+const browser = await openBrowser();
+const page = browser.page;
+let failed = false;
+try {
+  await page.open(`${server.url}/zul.html`);
+  await saveAndWaitForStore(page, 1);
+  const old = await storedMaps(page);
+  const oldMap = JSON.parse(old)['0.map'];
+  console.log(`  the start world is stored as map 0 (${oldMap})`);
+  await page.press('2');
+  for (const fault of FAULTS) {
+    await fault.make(page, origin);
+    const started = Date.now();
+    await page.pressWithControl('s');
+    await waitForMessage(page, failedInk, SAVE_MS + TIME_LIMIT_MS + 20000, `${fault.name}: the canvas did not show "Saving failed"`);
+    const seconds = (Date.now() - started) / 1000;
+    if (fault.lift) await fault.lift(page, origin);
+    const line = await page.evaluate('document.getElementById("storage").textContent');
+    expect(line.includes('could not be stored') && line.includes(fault.line || ''), `${fault.name}: the line says "${line}"`);
+    const stored = await storedMaps(page);
+    const expected = fault.stored === 'old' ? old : '{}';
+    expect(stored === expected, `${fault.name}: the storage holds ${stored}, expected ${expected}`);
+    const inPage = await mapInPage(page);
+    expect(inPage === oldMap, `${fault.name}: map/0.map in the page is ${inPage}, not the map saved before`);
+    console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
+    await sleep(1500);
+  }
+  const stores = await page.evaluate('Module.zulMapsStored');
+  await saveAndWaitForStore(page, stores + 1);
+  const stored = JSON.parse(await storedMaps(page));
+  const inPage = await mapInPage(page);
+  expect(stored['0.map'] === inPage && inPage !== oldMap, `the healthy save stored ${stored['0.map']}, map/0.map is ${inPage}`);
+  console.log('  with the storage healthy again, the next save in the same page was stored');
+  await page.press('Escape');
+  await page.waitFor('Module.zulExitCode !== null', 10000, 'Escape did not end the program');
+  const code = await page.evaluate('Module.zulExitCode');
+  expect(code === 27, `the program ended with exit code ${code}, expected 27`);
+  console.log('  Escape ended the program with exit code 27');
+} catch (error) {
+  failed = true;
+  console.error(`FAIL: ${error.message}`);
+  console.error(`--- the page's console:\n${page.console.slice(-20).join('\n')}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failed ? 1 : 0);
