@@ -63,7 +63,8 @@ struct GlTable {
 };
 
 // Every GL call of the core goes through this table: Gl.Clear(...) where GL's own call would be
-// glClear(...). Empty until the back end fills it at its start, before the core runs.
+// glClear(...). Empty until the back end fills it at its start, before the core runs (in the
+// browser program it holds the batching layer's entry points from the start).
 extern GlTable Gl;
 
 // The table of the system's own GL and GLU, for the back ends that hand the core's calls
