@@ -367,4 +367,23 @@ export function unzoom(picture, zoom = picture.width / 320) {
   return { width: 320, height: 240, rgb };
 }
 
+// runTest(browser, server, body, cleanup): runs one test script's BODY. A failure prints its
+// message and the page's last console lines; then the browser and the server are closed, CLEANUP
+// runs, and the process ends with 1 after a failure, else 0.
+export async function runTest(browser, server, body, cleanup = () => {}) {
+  let failed = false;
+  try {
+    await body();
+  } catch (error) {
+    failed = true;
+    console.error(`FAIL: ${error.message}`);
+    console.error(`--- the page's console:\n${browser.page.console.slice(-20).join('\n')}`);
+  } finally {
+    await browser.close();
+    server.close();
+    cleanup();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
 export { sleep };

@@ -2,7 +2,7 @@
 // (WEBGL_lose_context): while it is away the line under the picture says so; once it is back the
 // window is reopened, its textures uploaded again, and the picture equals the one before.
 // Usage: node context_loss_test.mjs WEB_FOLDER
-import { differingPixels, openBrowser, serveFolder, sleep } from './browser.mjs';
+import { differingPixels, openBrowser, runTest, serveFolder, sleep } from './browser.mjs';
 import { expect } from './map_storage.mjs';
 
 const [webFolder] = process.argv.slice(2);
@@ -12,8 +12,7 @@ const STATUS = 'document.getElementById("status").textContent';
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
 const page = browser.page;
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   await page.open(`${server.url}/zul.html`);
   const before = await page.steadyScreenshot(960, 720);
   await page.evaluate('window.zulTestLoser = GLctx.getExtension("WEBGL_lose_context"); window.zulTestLoser.loseContext()');
@@ -31,12 +30,4 @@ try {
   const restoredLine = await page.evaluate(STATUS);
   expect(!restoredLine.includes('WebGL context away'), `after the restore the line still says "${restoredLine}"`);
   console.log('  the context came back: the picture equals the one before, pixel for pixel');
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the page's console:\n${page.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+});

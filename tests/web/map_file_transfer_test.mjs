@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, serveFolder, sleep, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep, writePpm,
 } from './browser.mjs';
 import { expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS } from './map_storage.mjs';
 
@@ -35,8 +35,7 @@ fs.writeFileSync(shortFile, linuxMap.subarray(0, MAP_BYTES - 1));
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
 const page = browser.page;
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   await page.open(`${server.url}/zul.html`);
   await page.send('DOM.enable');
   await openMapFile(page, shortFile);
@@ -83,13 +82,4 @@ try {
   expect(own === 0, `after Ctrl+L the picture differs from key 2's world in ${own} pixels outside the turret count's line`);
   console.log(`  "Open a map file" stored the Linux program's map as map 0; after Ctrl+L the picture is key 2's world, `
     + `and differs from the Linux program's in ${differing} edge pixels (the world before the load: ${differingPixels(before, linuxLoaded)})`);
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the page's console:\n${page.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+}, () => fs.rmSync(scratch, { recursive: true, force: true }));

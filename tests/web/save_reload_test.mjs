@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { openBrowser, serveFolder, sleep } from './browser.mjs';
+import { openBrowser, runTest, serveFolder, sleep } from './browser.mjs';
 import { expect, MAP_BYTES, storedMaps } from './map_storage.mjs';
 
 const [webFolder] = process.argv.slice(2);
@@ -70,8 +70,7 @@ fs.writeFileSync(path.join(folder, 'blank.html'), '<!doctype html><title>blank</
 const server = await serveFolder(folder);
 const browser = await openBrowser();
 const page = browser.page;
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   await page.navigate(`${server.url}/blank.html`);
   await page.waitFor('document.title === "blank"', 10000, 'the blank page did not open');
   const kept = await page.evaluate(IDBFS_AS_LEFT);
@@ -100,13 +99,4 @@ try {
     console.log(`  reloaded ${moment.name}: the storage holds the ${isOld ? 'old' : 'new'} map 0, whole, and nothing else`);
     old = stored;
   }
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the page's console:\n${page.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(folder, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+}, () => fs.rmSync(folder, { recursive: true, force: true }));

@@ -5,7 +5,7 @@
 // still ends the program with 27.
 // Usage: node storage_faults_test.mjs WEB_FOLDER SAVING_FAILED.ppm
 // (expected_picture's "Saving failed" message).
-import { openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
+import { openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
 import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
 
 const [webFolder, failedFile] = process.argv.slice(2);
@@ -114,8 +114,7 @@ const server = await serveFolder(webFolder);
 const origin = server.url;
 const browser = await openBrowser();
 const page = browser.page;
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   await page.open(`${server.url}/zul.html`);
   await saveAndWaitForStore(page, 1);
   const old = await storedMaps(page);
@@ -150,12 +149,4 @@ try {
   const code = await page.evaluate('Module.zulExitCode');
   expect(code === 27, `the program ended with exit code ${code}, expected 27`);
   console.log('  Escape ended the program with exit code 27');
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the page's console:\n${page.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -2,7 +2,7 @@
 // save is stored; the second shows "Saving failed" at once and touches nothing, neither the
 // storage nor its own map/.
 // Usage: node two_tabs_test.mjs WEB_FOLDER SAVING_FAILED.ppm
-import { openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
+import { openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
 import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
 
 const [webFolder, failedFile] = process.argv.slice(2);
@@ -11,8 +11,7 @@ const server = await serveFolder(webFolder);
 const browser = await openBrowser();
 const first = browser.page;
 let second = null;
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   await first.open(`${server.url}/zul.html`);
   second = await browser.openPage();
   await second.open(`${server.url}/zul.html`);
@@ -39,12 +38,4 @@ try {
   expect(secondMap === 'none', `the second tab's map/ holds a 0.map (${secondMap})`);
   expect(await second.evaluate('Module.zulMapsStored') === 0, 'the second tab stored a map');
   console.log('  the storage holds the first tab\'s world; the second tab wrote nothing');
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the first tab's console:\n${first.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+});

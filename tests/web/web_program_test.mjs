@@ -3,7 +3,7 @@
 // mouse look and Escape. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
 // (the Linux program's 960 x 720 start picture, and expected_picture's status lines at view 12).
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, serveFolder, sleep, unzoom, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep, unzoom, writePpm,
 } from './browser.mjs';
 import {
   expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS,
@@ -156,8 +156,7 @@ const linuxStart = readPpm(linuxStartFile);
 const hud = readPpm(hudFile);
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   await browser.page.open(`${server.url}/zul.html`);
   const start = await checkStart(browser.page, linuxStart, hud);
   await checkZoom(browser.page, start);
@@ -167,12 +166,4 @@ try {
   await checkMouseLook(browser.page);
   await checkEscape(browser.page);
   await checkWithoutWebGL(`${server.url}/zul.html`);
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the page's console:\n${browser.page.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -4,7 +4,7 @@
 // Usage: node web_touch_test.mjs WEB_FOLDER EXPECTED_FOLDER, the second holding expected_picture's
 // hud_12.ppm, hud_13.ppm, hud_13_world_1.ppm and saving.ppm.
 import path from 'node:path';
-import { differingPixels, openBrowser, readPpm, serveFolder, sleep } from './browser.mjs';
+import { differingPixels, openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
 
 const [webFolder, expectedFolder] = process.argv.slice(2);
 const expected = (name) => readPpm(path.join(expectedFolder, `${name}.ppm`));
@@ -219,8 +219,7 @@ async function checkButtons(page) {
 
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
-let failed = false;
-try {
+await runTest(browser, server, async () => {
   const { page } = browser;
   await page.emulateTouchScreen(...SCREENS[0].size);
   await page.open(`${server.url}/zul.html`);
@@ -229,12 +228,4 @@ try {
   await checkGestures(page);
   await page.reload();
   await checkButtons(page);
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-  console.error(`--- the page's console:\n${browser.page.console.slice(-20).join('\n')}`);
-} finally {
-  await browser.close();
-  server.close();
-}
-process.exit(failed ? 1 : 0);
+});
