@@ -106,6 +106,18 @@ int64_t SaveUnderFollowedName(int size) {
     return PlatformReplaceFile(file, newPath.c_str(), target);
 }
 
+// A new "b" of a's first head bytes, then a's tail past them as a map save carries it over; 1 when
+// that worked. ReadFrom then tells whether b holds a's bytes.
+int64_t CopyTailOfA(int32_t head) {
+    PlatformFile from = PlatformOpenFileForReading(InFolder("a").c_str());
+    PlatformFile into = PlatformCreateFileForWriting(InFolder("b").c_str(), nullptr);
+    const std::vector<char> bytes = Pattern(5000, 1);
+    const bool copied = from && into && PlatformWriteFile(into, bytes.data(), head) && PlatformCopyFileTail(from, into, head);
+    PlatformCloseFile(from);
+    PlatformCloseFile(into);
+    return copied;
+}
+
 void MakeHardLink(const char* name, const char* second) {
     fs::create_hard_link(fs::path(FOLDER) / name, fs::path(FOLDER) / second);
 }
@@ -173,6 +185,12 @@ const ContractRow CONTRACT[] = {
      1, "a:5000"},
     {"a write of -1 bytes", NOTHING,
      [] { return OnNewFile("a", [](PlatformFile f) { return int64_t{PlatformWriteFile(f, "x", -1)}; }); }, 0, "a:0"},
+    // A file's tail, as a save carries it over.
+    {"copy of a tail", FIVE_THOUSAND,
+     [] { return CopyTailOfA(1200) * 10000 + OnReadable("b", [](PlatformFile f) { return ReadFrom(f, 0, 5000); }); },
+     15000, "a:5000 b:5000"},
+    {"copy of a tail from past the file's end", FIVE_THOUSAND, [] { return CopyTailOfA(0) + CopyTailOfA(5000); }, 2,
+     "a:5000 b:5000"},
     // Replace and delete.
     {"replace where no file was", NOTHING, [] { return ReplaceWithNew(); }, 1, "b:7"},
     {"replace of an older file", [] { WriteWholeFile("b", 30); }, [] { return ReplaceWithNew(); }, 1, "b:7"},
