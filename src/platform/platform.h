@@ -180,7 +180,8 @@ PlatformFileKind PlatformExamineFile(const char* path);
 // Linux program says so on standard error).
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize);
 
-// Opens an existing regular file for reading only; never creates one.
+// Opens an existing regular file for reading only; never creates one. A saver may still put a new
+// file in its place meanwhile (the reader keeps reading the old one), in every program.
 PlatformFile PlatformOpenFileForReading(const char* path);
 
 // Creates the file new and empty, for writing only, and holds it for this program alone until it

@@ -165,6 +165,7 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     press_key F1
     bid=$(new_window_id "$wid" "$lid" "$bid")
     wait_for_geometry "$bid" "0 0 320 240" 20
+    refocus_window "$bid"
     xdotool mousemove 1200 500 2>/dev/null
     press_key m
     wait_for_geometry "$bid" "1200 500 320 240" 10

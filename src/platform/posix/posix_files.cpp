@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -14,6 +13,16 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+#ifdef __EMSCRIPTEN__
+// The browser's in-memory file system keeps no extended attributes, and so no access lists.
+static ssize_t fgetxattr(int, const char*, void*, size_t) { return errno = ENOTSUP, -1; }
+static ssize_t flistxattr(int, char*, size_t) { return errno = ENOTSUP, -1; }
+static int fsetxattr(int, const char*, const void*, size_t, int) { return errno = ENOTSUP, -1; }
+static int fremovexattr(int, const char*) { return errno = ENOTSUP, -1; }
+#else
+#include <sys/xattr.h>
+#endif
 
 constexpr int MAX_LINK_STEPS = 40;  // as the kernel's own limit on links followed in one lookup
 constexpr size_t COPY_BLOCK_SIZE = 1 << 20;

@@ -254,7 +254,7 @@ static bool ChooseNewFileRights(HANDLE replaced, NewFileRights* rights) {
     if (!UnderWine()) {
         rights->Attributes.lpSecurityDescriptor = rights->Copied;
         rights->Given = true;
-    } else if (!EveryoneMay(dacl, FILE_READ_DATA | FILE_WRITE_DATA | GENERIC_READ | GENERIC_WRITE)) {
+    } else if (!EveryoneMay(dacl, FILE_READ_DATA | GENERIC_READ)) {
         InitializeSecurityDescriptor(&rights->Private, SECURITY_DESCRIPTOR_REVISION);
         InitializeAcl(&rights->Empty, sizeof rights->Empty, ACL_REVISION);
         SetSecurityDescriptorDacl(&rights->Private, TRUE, &rights->Empty, FALSE);
@@ -346,10 +346,10 @@ bool PlatformWriteFile(PlatformFile file, const void* buffer, int32_t byteCount)
     return true;
 }
 
+// The first byte is checked, then each byte against the one before it, which memcmp does many
+// bytes at a time.
 static bool IsZero(const char* bytes, DWORD count) {
-    for (DWORD i = 0; i < count; i++)
-        if (bytes[i]) return false;
-    return true;
+    return count == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, count - 1) == 0);
 }
 
 // Blocks of zeros are passed over rather than written, and the size is set at the end: what was
