@@ -407,6 +407,33 @@ static bool RenameHeldFile(HANDLE file, const wchar_t* to, bool replace) {
     return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size())) != 0;
 }
 
+// Wine refuses to put a file in the place of one that any program of its own holds open, whatever
+// the sharing: a copy of the Windows program loading the map would make the save fail. The old
+// file is then first moved aside, by a handle of its own (its readers share deleting it, and keep
+// reading it), the held file takes its name, and the old one goes once its last reader closes it;
+// if the held file cannot take the name, the old one is moved back. Only for those few
+// microseconds is there no map at the name.
+static bool ReplaceHeldOpenFile(HANDLE file, const wchar_t* to) {
+    wchar_t aside[WIDE_PATH_SIZE];
+    if (wcslen(to) + wcslen(L".replaced") >= WIDE_PATH_SIZE) return false;
+    wcscpy(aside, to);
+    wcscat(aside, L".replaced");
+    HANDLE old = CreateFileW(to, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return false;
+    bool replaced = false;
+    if (RenameHeldFile(old, aside, false)) {
+        replaced = RenameHeldFile(file, to, false);
+        if (replaced) {
+            RemoveHeldFile(old);
+        } else {
+            RenameHeldFile(old, to, false);
+        }
+    }
+    CloseHandle(old);
+    return replaced;
+}
+
 // The held file is moved by its handle while it is still open (and locked), so no second saver
 // can take it over and nothing but it can be moved: fromPath, its name, is not needed for that.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath) {
@@ -414,8 +441,10 @@ bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* to
     wchar_t to[WIDE_PATH_SIZE];
     bool exists = false;
     DWORD attributes = 0;
-    const bool replaced = file && ToWidePath(toPath, to) && MayReplace(to, &exists, &attributes) &&
-                          (!exists || SetAttributes(file, attributes)) && RenameHeldFile(file, to, exists);
+    const bool replaced =
+        file && ToWidePath(toPath, to) && MayReplace(to, &exists, &attributes) &&
+        (!exists || SetAttributes(file, attributes)) &&
+        (RenameHeldFile(file, to, exists) || (exists && GetLastError() == ERROR_ACCESS_DENIED && ReplaceHeldOpenFile(file, to)));
     if (!replaced && file) RemoveHeldFile(file);
     PlatformCloseFile(file);
     return replaced;
