@@ -180,11 +180,14 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     screenshot "$work/saving.png"
     [ "$(yellow_pixels "$work/saving.png" 3)" -gt 50 ] || e2e_fail "Wine: the second save in 日本 shows no progress"
     [ "$(yellow_pixels "$work/saving.png" 1 1200 500)" -gt 20 ] || e2e_fail "Wine: the second copy's load shows no progress"
+    # The map that the second copy reads is moved aside as 0.map.replaced, and goes once its load
+    # ends, some seconds after the save.
+    deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ] && [ "$(ls -A "$folder/map")" != 0.map ]; do sleep 0.5; done
     wait_for_save_end "Wine, the second save in 日本, with the second copy loading"
     cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "Wine: the second save in 日本 differs from the first"
     e2e_step "Wine: the second save in 日本 wrote the same map as the first while the second copy loaded it"
 
-    sleep 4  # the second copy's load ends a few seconds after the save
     program_pid=$third_pid
     end_with_escape "$bid"
     program_pid=$first_pid
