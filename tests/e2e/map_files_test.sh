@@ -189,9 +189,11 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     e2e_step "Wine: the second save in 日本 wrote the same map as the first while the second copy loaded it"
 
     program_pid=$third_pid
+    refocus_window "$bid"
     end_with_escape "$bid"
     program_pid=$first_pid
     e2e_step "Wine: the second copy's Ctrl+L in 日本 loaded the map, and Escape ended it"
+    refocus_window "$wid"
     end_with_escape "$wid"
     program_pid=$second_pid
     second_pid=""
