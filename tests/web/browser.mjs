@@ -111,6 +111,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // What the key presses send: the DOM's key code is the protocol's windowsVirtualKeyCode.
 const KEYS = {
   Escape: { code: 'Escape', key: 'Escape', keyCode: 27 },
+  Tab: { code: 'Tab', key: 'Tab', keyCode: 9 },
   Control: { code: 'ControlLeft', key: 'Control', keyCode: 17 },
   '[': { code: 'BracketLeft', key: '[', keyCode: 219, text: '[' },
   ']': { code: 'BracketRight', key: ']', keyCode: 221, text: ']' },
@@ -153,9 +154,15 @@ class Page {
     await this.send('Emulation.setTouchEmulationEnabled', { enabled: false });
   }
 
+  // The page opened, running, with the keyboard on the picture (as a click into it gives it).
   async open(url) {
     await this.navigate(url);
     await this.waitForFrames('the program showed no frames');
+    await this.focusPicture();
+  }
+
+  async focusPicture() {
+    await this.evaluate('Module.canvas.focus()');
   }
 
   async navigate(url) {
@@ -166,6 +173,7 @@ class Page {
     await this.send('Page.reload', { ignoreCache: true });
     await sleep(500);
     await this.waitForFrames('the program showed no frames after the reload');
+    await this.focusPicture();
   }
 
   async waitForFrames(what) {
