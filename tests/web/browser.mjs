@@ -261,9 +261,10 @@ class Page {
     return this.evaluate('[Module.canvas.width, Module.canvas.height, Module.canvas.getBoundingClientRect().width]');
   }
 
-  // The canvas's picture as the page shows it, as an RGB picture, in device pixels.
-  async screenshot(width, height) {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width, height, scale: 1 } });
+  // The canvas's picture as the page shows it (or the page's rectangle from x, y), as an RGB
+  // picture, in device pixels.
+  async screenshot(width, height, x = 0, y = 0) {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { x, y, width, height, scale: 1 } });
     return decodePng(Buffer.from(data, 'base64'));
   }
 

@@ -52,7 +52,8 @@ function inPage(owner, method, body) {
 
 const undoInPage = (page) => page.evaluate('window.zulTestUndo()');
 
-// name, how the fault is made and lifted, what the storage holds after the failed save.
+// name, how the fault is made and lifted, what the storage holds after the failed save, and what
+// the line says when it is not that the map could not be stored.
 const FAULTS = [
   {
     name: 'the write throws (a quota refused at once)',
@@ -74,6 +75,7 @@ const FAULTS = [
       throw new DOMException('A mutation operation was attempted on a database that did not allow mutations.', 'InvalidStateError'); }`),
     lift: undoInPage,
     stored: 'old',
+    said: 'could not be read',  // the save reads the stored map first, for its tail
   },
   {
     name: 'the origin\'s quota is smaller than the map',
@@ -86,6 +88,7 @@ const FAULTS = [
     make: (page) => page.evaluate(HOLD_THE_STORE),
     lift: (page) => page.evaluate('window.zulTestRelease = true'),
     stored: 'old',
+    said: 'could not be read',
     line: `did not answer within ${TIME_LIMIT_MS / 1000} s`,
   },
   {
@@ -129,7 +132,7 @@ await runTest(browser, server, async () => {
     const seconds = (Date.now() - started) / 1000;
     if (fault.lift) await fault.lift(page, origin);
     const line = await page.evaluate('document.getElementById("storage").textContent');
-    expect(line.includes('could not be stored') && line.includes(fault.line || ''), `${fault.name}: the line says "${line}"`);
+    expect(line.includes(fault.said || 'could not be stored') && line.includes(fault.line || ''), `${fault.name}: the line says "${line}"`);
     const stored = await storedMaps(page);
     const expected = fault.stored === 'old' ? old : '{}';
     expect(stored === expected, `${fault.name}: the storage holds ${stored}, expected ${expected}`);
