@@ -112,6 +112,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const KEYS = {
   Escape: { code: 'Escape', key: 'Escape', keyCode: 27 },
   Tab: { code: 'Tab', key: 'Tab', keyCode: 9 },
+  Enter: { code: 'Enter', key: 'Enter', keyCode: 13, text: '\r' },
   Control: { code: 'ControlLeft', key: 'Control', keyCode: 17 },
   '[': { code: 'BracketLeft', key: '[', keyCode: 219, text: '[' },
   ']': { code: 'BracketRight', key: ']', keyCode: 221, text: ']' },
