@@ -217,6 +217,31 @@ async function checkEscape(page) {
   await checkKeysKept(page, KEYS_AFTER_THE_END, 'after the end');
 }
 
+// A page that cannot start says why instead of "Loading ZUL..." for good. Each case: where the
+// page is opened (a folder without one of its files, or the disk), and what its line names.
+const BROKEN_STARTS = [
+  { name: 'without zul.wasm', folder: 'no-wasm', says: 'zul.wasm' },
+  { name: 'without zul.data', folder: 'no-data', says: 'zul.data' },
+  { name: 'from the disk', file: true, says: 'file: address' },
+];
+
+async function checkBrokenStarts(url) {
+  const browser = await openBrowser();
+  const { page } = browser;
+  try {
+    for (const start of BROKEN_STARTS) {
+      await page.navigate(start.file ? `file://${path.resolve(webFolder, 'zul.html')}` : `${url}/${start.folder}/zul.html`);
+      const status = 'document.getElementById("status")?.textContent';
+      await page.waitFor(`${status} && ${status} !== 'Loading ZUL...'`, 60000, `${start.name} the page still says "Loading ZUL..."`);
+      const line = await page.evaluate(status);
+      expect(line.includes(start.says), `${start.name} the page says "${line}", not naming ${start.says}`);
+      step(`${start.name} the page says "${line}"`);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // A page that embeds the program keeps its focus: text typed into its field stays there while the
 // program starts, and a click on the picture gives the program the keyboard.
 async function checkEmbedded(url) {
@@ -257,9 +282,16 @@ async function checkWithoutWebGL(url) {
   }
 }
 
-// The program's files, and beside them a page that embeds it in a frame below a text field.
+// The program's files, and beside them a page that embeds it in a frame below a text field, and
+// folders that lack one of the files.
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-web-'));
 for (const name of fs.readdirSync(webFolder)) fs.symlinkSync(path.resolve(webFolder, name), path.join(folder, name));
+for (const { folder: broken, name } of BROKEN_STARTS.filter((start) => start.folder)) {
+  fs.mkdirSync(path.join(folder, broken));
+  for (const file of fs.readdirSync(webFolder).filter((file) => !name.includes(file))) {
+    fs.symlinkSync(path.resolve(webFolder, file), path.join(folder, broken, file));
+  }
+}
 fs.writeFileSync(path.join(folder, 'host.html'), `<!doctype html><title>host</title><input id="field" autofocus>
 <iframe id="game" src="zul.html" width="1100" height="1000"></iframe>`);
 
@@ -280,4 +312,5 @@ await runTest(browser, server, async () => {
   await checkEscape(browser.page);
   await checkWithoutWebGL(`${server.url}/zul.html`);
   await checkEmbedded(`${server.url}/host.html`);
+  await checkBrokenStarts(server.url);
 }, () => fs.rmSync(folder, { recursive: true, force: true }));

@@ -26,9 +26,11 @@ Module['zulFailed'] = function (reason, detail) {
   Module['zulFailure'] = 'ZUL ' + reason + (detail ? ' (' + detail + ')' : '') + '. ';
   zulStatus(Module['zulFailure']);
 };
-// Code or data that could not be loaded or compiled ends the start here.
+// Code that could not be loaded or compiled ends the start here; the error thrown after it says no
+// more than this.
 Module['onAbort'] = function (what) {
-  zulStatus(window.zulPageProblem || 'ZUL could not start: ' + (what || 'its code did not load') + '.');
+  window.zulPageProblem = window.zulPageProblem || 'ZUL could not start: its code (zul.wasm) did not load (' + (what || 'no reason given') + ').';
+  zulStatus(window.zulPageProblem);
 };
 
 // The canvas is the program's window and takes the keyboard from a click or a tap on it, always
