@@ -130,6 +130,38 @@ async function checkMouseLook(page) {
   step(`the held right button turned the view (${differing} pixels changed), the left one flew on (${moved})`);
 }
 
+// The page hidden and shown again, as the browser says it in visibilitychange (headless Chromium
+// hides no tab of its own).
+const SET_HIDDEN = (hidden) => `(() => {
+  if (${hidden}) {
+    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+  } else {
+    delete document.hidden;
+    delete document.visibilityState;
+  }
+  document.dispatchEvent(new Event('visibilitychange'));
+})()`;
+
+// A hidden page lets go of the held buttons, as a blur does: the right button held while the page
+// was hidden turns the view no more once it is shown again, though the browser sent no button-up.
+async function checkHiddenPage(page) {
+  await page.mouse('mouseMoved', 600, 560);
+  await page.mouse('mousePressed', 600, 560, 'right');
+  await page.mouse('mouseMoved', 500, 500, 'right');
+  const held = await page.steadyScreenshot(960, 720);
+  await page.evaluate(SET_HIDDEN(true));
+  await page.evaluate(SET_HIDDEN(false));
+  const frames = await page.evaluate('Module.zulFrames.frames');
+  await page.mouse('mouseMoved', 700, 300, 'right');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, 20000, 'the program showed no frames after the page was shown again');
+  const after = await page.steadyScreenshot(960, 720);
+  await page.mouse('mouseReleased', 700, 300, 'right');
+  const differing = differingPixels(after, held);
+  expect(differing === 0, `after the page was hidden the held right button still turned the view (${differing} pixels)`);
+  step('hiding the page let go of the held right button: the cursor moving on turned nothing');
+}
+
 // The full-screen control puts the picture on the whole screen: as large as fits at 4 : 3,
 // centred, black around it, every pixel of the frame shown hard-edged. Escape there is the
 // browser's: the program goes on.
@@ -167,6 +199,17 @@ async function checkFullScreen(page, start) {
   await page.waitFor('!document.fullscreenElement && Module.canvas.getBoundingClientRect().width === 960', 20000, 'the page did not leave full screen');
   await page.focusPicture();
   step(`the full-screen control showed the frame at ${box.width}x${box.height}, centred on the black ${width}x${height} screen; Escape there left the program running`);
+}
+
+// "Keep map 0" asks the browser to keep the storage from a click, and the line says its answer.
+async function checkKeepMap(page) {
+  const control = await page.boxOf('#keep-map');
+  await page.mouse('mousePressed', control.x + control.width / 2, control.y + control.height / 2, 'left');
+  await page.mouse('mouseReleased', control.x + control.width / 2, control.y + control.height / 2, 'left');
+  const LINE = 'document.getElementById("storage").textContent';
+  await page.waitFor(`/has promised to keep map 0|did not promise to keep map 0/.test(${LINE})`, 20000, '"Keep map 0" brought no answer of the browser to the line');
+  step(`"Keep map 0" asked the browser; the line says "${await page.evaluate(LINE)}"`);
+  await page.focusPicture();
 }
 
 // Which keys the page keeps from the browser: while the program runs exactly its own keys, once
@@ -303,11 +346,13 @@ await runTest(browser, server, async () => {
   await browser.page.open(`${server.url}/zul.html`);
   const start = await checkStart(browser.page, linuxStart, hud);
   await checkFullScreen(browser.page, start);
+  await checkKeepMap(browser.page);
   await checkZoom(browser.page, start);
   await checkTextureKeys(browser.page, start);
   await checkSave(browser.page);
   await checkLoadAfterReload(browser.page, start);
   await checkMouseLook(browser.page);
+  await checkHiddenPage(browser.page);
   await checkTab(browser.page);
   await checkEscape(browser.page);
   await checkWithoutWebGL(`${server.url}/zul.html`);
