@@ -260,6 +260,35 @@ async function checkEscape(page) {
   await checkKeysKept(page, KEYS_AFTER_THE_END, 'after the end');
 }
 
+// A frame sandboxed without its own origin: the browser refuses the page every storage call as it
+// does there, from before the page's first script.
+const NO_STORAGE = `(() => {
+  const refuse = () => { throw new DOMException('access to the Indexed Database API is denied in this context.', 'SecurityError'); };
+  IDBFactory.prototype.open = refuse;
+  if (navigator.locks) LockManager.prototype.request = () => Promise.reject(new DOMException('denied in this context.', 'SecurityError'));
+})()`;
+
+// Without storage the line says so from the start, and a save fails saying the same, not that
+// another tab is saving.
+async function checkWithoutStorage(url) {
+  const browser = await openBrowser();
+  const { page } = browser;
+  const LINE = 'document.getElementById("storage").textContent';
+  try {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: NO_STORAGE });
+    await page.open(url);
+    await page.waitFor(`${LINE}.includes('not available here')`, 60000, 'without storage the line did not say that it is not available');
+    await page.pressWithControl('s');
+    const frames = await page.evaluate('Module.zulFrames.frames');
+    await page.waitFor(`Module.zulFrames.frames > ${frames + 30}`, 60000, 'the program showed no frames after Ctrl+S');
+    const line = await page.evaluate(LINE);
+    expect(line.includes('not available here') && !line.includes('being saved'), `without storage, after Ctrl+S the line says "${line}"`);
+    step(`without storage the line says "${line}"`);
+  } finally {
+    await browser.close();
+  }
+}
+
 // A page that cannot start says why instead of "Loading ZUL..." for good. Each case: where the
 // page is opened (a folder without one of its files, or the disk), and what its line names.
 const BROKEN_STARTS = [
@@ -358,4 +387,5 @@ await runTest(browser, server, async () => {
   await checkWithoutWebGL(`${server.url}/zul.html`);
   await checkEmbedded(`${server.url}/host.html`);
   await checkBrokenStarts(server.url);
+  await checkWithoutStorage(`${server.url}/zul.html`);
 }, () => fs.rmSync(folder, { recursive: true, force: true }));
