@@ -111,6 +111,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // What the key presses send: the DOM's key code is the protocol's windowsVirtualKeyCode.
 const KEYS = {
   Escape: { code: 'Escape', key: 'Escape', keyCode: 27 },
+  Tab: { code: 'Tab', key: 'Tab', keyCode: 9 },
+  Enter: { code: 'Enter', key: 'Enter', keyCode: 13, text: '\r' },
   Control: { code: 'ControlLeft', key: 'Control', keyCode: 17 },
   '[': { code: 'BracketLeft', key: '[', keyCode: 219, text: '[' },
   ']': { code: 'BracketRight', key: ']', keyCode: 221, text: ']' },
@@ -153,9 +155,15 @@ class Page {
     await this.send('Emulation.setTouchEmulationEnabled', { enabled: false });
   }
 
+  // The page opened, running, with the keyboard on the picture (as a click into it gives it).
   async open(url) {
     await this.navigate(url);
     await this.waitForFrames('the program showed no frames');
+    await this.focusPicture();
+  }
+
+  async focusPicture() {
+    await this.evaluate('Module.canvas.focus()');
   }
 
   async navigate(url) {
@@ -166,6 +174,7 @@ class Page {
     await this.send('Page.reload', { ignoreCache: true });
     await sleep(500);
     await this.waitForFrames('the program showed no frames after the reload');
+    await this.focusPicture();
   }
 
   async waitForFrames(what) {
@@ -253,9 +262,10 @@ class Page {
     return this.evaluate('[Module.canvas.width, Module.canvas.height, Module.canvas.getBoundingClientRect().width]');
   }
 
-  // The canvas's picture as the page shows it, as an RGB picture, in device pixels.
-  async screenshot(width, height) {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width, height, scale: 1 } });
+  // The canvas's picture as the page shows it (or the page's rectangle from x, y), as an RGB
+  // picture, in device pixels.
+  async screenshot(width, height, x = 0, y = 0) {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { x, y, width, height, scale: 1 } });
     return decodePng(Buffer.from(data, 'base64'));
   }
 
