@@ -63,10 +63,10 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
     }
 }
 
-// As on Win32, where nothing captures the mouse, only positions inside the window arrive. They
-// are taken where they point in the picture, which a window of another size than asked shows
-// fitted (the same place in a window of the asked size); on the black bars beside the picture, at
-// its nearest edge.
+// As on Win32, where nothing captures the mouse, only positions inside the window arrive. Each is
+// passed on as the client position that it points at in the picture, which a window of another
+// size than asked shows fitted into it (picture_fit.h); on the black bars beside the picture, as
+// the picture's nearest edge.
 static void TranslateMotion(const SdlEventTranslator& translator, const SDL_MouseMotionEvent& motion, PlatformEventQueue& queue) {
     if (motion.x < 0 || motion.y < 0 || motion.x >= translator.WindowWidth || motion.y >= translator.WindowHeight) return;
     const PictureFit fit = FitPicture(translator.ClientWidth, translator.ClientHeight, translator.WindowWidth, translator.WindowHeight);
