@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-PlatformFile PosixCreateFileForWriting(const char* path);
+PlatformFile PosixCreateFileForWriting(const char* path, PlatformFile replaced);
 bool PosixReplaceFile(PlatformFile file, const char* fromPath, const char* toPath);
 bool PosixDeleteFile(PlatformFile file, const char* path);
 
@@ -23,9 +23,9 @@ EM_ASYNC_JS(int, StoreFinishedFile, (const char* fromPath, const char* toPath), 
 });
 
 // A second tab saving the same map fails here at once, before anything is written.
-PlatformFile PlatformCreateFileForWriting(const char* path) {
+PlatformFile PlatformCreateFileForWriting(const char* path, PlatformFile replaced) {
     if (!TakeSaverLock(path)) return nullptr;
-    PlatformFile file = PosixCreateFileForWriting(path);
+    PlatformFile file = PosixCreateFileForWriting(path, replaced);
     if (!file) ReleaseSaverLock(path);
     return file;
 }
