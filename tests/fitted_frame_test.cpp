@@ -137,7 +137,9 @@ TEST(FittedFrame, WindowsOfAnotherSizeShowTheAskedFrameFittedOnBlack) {
             const bool fitted = window.width != ASKED_WIDTH || window.height != ASKED_HEIGHT;
             ASSERT_EQ(FrameIsFitted(), fitted);
             // The frame drawn off-screen is the window's own, pixel for pixel: the presented
-            // picture lands on it from its corner, and faces meet as in the window's depth buffer.
+            // picture lands on it from its corner, and faces meet as in the window's depth
+            // buffer. (The tests' textures are plain: with the pictures, Mesa, which rasterises
+            // a framebuffer object upside down to a window, rounds a few texel edges otherwise.)
             const Pixels drawn = DrawFrame();
             EXPECT_EQ(drawn.Rgb, asked.Rgb);
             if (fitted) {
