@@ -490,3 +490,26 @@ copy_sources() {
     (cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1") ||
         e2e_fail "could not copy the sources into $1"
 }
+
+# save_world_zero ID MAP WHAT: Ctrl+S in the window ID (zoom 3) of a program showing the start
+# dungeon; waits (up to 90 s) until the save has put MAP in place, with no new file left beside
+# it, and its message is gone; MAP must hold exactly the bytes of world 0 (expected_picture map).
+save_world_zero() {
+    local id=$1 map=$2 what=$3 deadline
+    [ -s "$work/world0.map" ] || "$build/tests/expected_picture" map "$work/world0.map" ||
+        e2e_fail "expected_picture could not write world 0's map"
+    focus_window "$id"
+    press_ctrl s
+    deadline=$((SECONDS + 90))
+    while [ "$SECONDS" -lt "$deadline" ] && { ! [ -f "$map" ] || [ -e "$map.saving" ]; }; do sleep 0.5; done
+    [ -f "$map" ] && ! [ -e "$map.saving" ] ||
+        e2e_fail "$what: 90 s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
+    cmp -s "$map" "$work/world0.map" || e2e_fail "$what: $map ($(stat -c %s "$map") bytes) does not hold world 0's bytes"
+    # The save's last step still shows its message; keys pressed before it ends would be lost.
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        screenshot "$work/saved.png"
+        [ "$(yellow_pixels "$work/saved.png" 3)" -lt 10 ] && return 0
+        sleep 0.5
+    done
+    e2e_fail "$what: the save's message was still on screen 90 s after Ctrl+S"
+}

@@ -10,15 +10,12 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_folders.h"
 
 constexpr int MAX_LINK_STEPS = 40;  // as the kernel's own limit on links followed in one lookup
 
-static bool ToLocalPath(const char* path, char* local) {
-    const size_t length = strlen(path);
-    if (length >= static_cast<size_t>(PLATFORM_PATH_SIZE)) return false;
-    for (size_t i = 0; i <= length; i++) local[i] = path[i] == '\\' ? '/' : path[i];
-    return true;
-}
+// In the folders that start-up chose (posix_folders.cpp), the working directory by default.
+static bool ToLocalPath(const char* path, char* local) { return PosixLocalPath(path, local); }
 
 static void ToProgramPath(char* path) {
     for (char* c = path; *c; c++)
@@ -130,7 +127,7 @@ static bool RemoveLeftFile(const char* local) {
 // one left behind and removed it in between.
 PlatformFile PlatformCreateFileForWriting(const char* path) {
     char local[PLATFORM_PATH_SIZE];
-    if (!ToLocalPath(path, local) || !RemoveLeftFile(local)) return nullptr;
+    if (!ToLocalPath(path, local) || !PosixMakeMapFolder() || !RemoveLeftFile(local)) return nullptr;
     const int fd = open(local, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     if (!LockForSaving(fd) || !StillNamed(fd, local)) {
