@@ -326,11 +326,12 @@ picture() {
     convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
 }
 
-# wait_for_start_view WHAT RUN_FOLDER: Yaw and Pitch start at 0, so the view looks straight at
-# the start cell's ceiling, which fills it: waits up to 20 s until at least 80 % of the zoom-3
-# picture shows colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture work/start.ppm).
+# wait_for_start_view WHAT RUN_FOLDER [SECONDS]: Yaw and Pitch start at 0, so the view looks
+# straight at the start cell's ceiling, which fills it: waits up to SECONDS (default 20) until at
+# least 80 % of the zoom-3 picture shows colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture
+# work/start.ppm).
 wait_for_start_view() {
-    local deadline=$((SECONDS + 20)) shown
+    local deadline=$((SECONDS + ${3:-20})) shown
     while :; do
         picture start
         shown=$("$build/tests/picture_colours" "$work/start.ppm" "$2/bmp_cube/brickold2.bmp")
@@ -506,10 +507,17 @@ save_world_zero() {
         e2e_fail "$what: 90 s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
     cmp -s "$map" "$work/world0.map" || e2e_fail "$what: $map ($(stat -c %s "$map") bytes) does not hold world 0's bytes"
     # The save's last step still shows its message; keys pressed before it ends would be lost.
+    wait_for_transfer_end "$what" 90
+}
+
+# wait_for_transfer_end WHAT SECONDS: waits until no map transfer's message is on screen (zoom 3):
+# the program handles keys again.
+wait_for_transfer_end() {
+    local deadline=$((SECONDS + $2))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        screenshot "$work/saved.png"
-        [ "$(yellow_pixels "$work/saved.png" 3)" -lt 10 ] && return 0
+        screenshot "$work/transfer.png"
+        [ "$(yellow_pixels "$work/transfer.png" 3)" -lt 10 ] && return 0
         sleep 0.5
     done
-    e2e_fail "$what: the save's message was still on screen 90 s after Ctrl+S"
+    e2e_fail "$1: the map transfer's message was still on screen after $2 s"
 }

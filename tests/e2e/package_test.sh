@@ -83,9 +83,9 @@ libraries=$(ldd "$linux_program") || e2e_fail "ldd cannot read $linux_program"
 ! grep -q 'not found' <<<"$libraries" || e2e_fail "the packaged zul needs missing libraries: $(grep 'not found' <<<"$libraries")"
 needed=$(objdump -p "$linux_program" | awk '$1 == "NEEDED" { print $2 }' | sort | tr '\n' ' ')
 grep -q 'libSDL2-2.0.so.0 ' <<<"$needed" || e2e_fail "the packaged zul does not use the system's SDL2: it needs $needed"
-! grep -qE 'libdecor|libpulse|libasound|libwayland-(cursor|egl)|libxkbcommon|libdrm|libgbm' <<<"$needed" ||
+! grep -qE 'libdecor|libpulse|libasound|libwayland|libxkbcommon|libdrm|libgbm' <<<"$needed" ||
     e2e_fail "the packaged zul itself needs libraries that SDL2 loads only when used: $needed"
-e2e_step "the packaged zul needs $needed(no Wayland cursor, libdecor or sound library of its own)"
+e2e_step "the packaged zul needs $needed(no Wayland, libdecor or sound library of its own)"
 newest=$(objdump -T "$linux_program" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | sort -Vu | tail -n 1)
 [ "$(printf '%s\n' "$newest" GLIBC_2.34 | sort -V | tail -n 1)" = GLIBC_2.34 ] ||
     e2e_fail "the packaged zul needs $newest: $(objdump -T "$linux_program" | grep -E 'GLIBC_2\.(3[5-9]|[4-9][0-9])' | head -n 3)"
@@ -106,7 +106,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in 'libc6 (>= 2.' 'libsdl2-2.0-0 (>= 2.' libgl1; do
     grep -qF "$package" <<<"$depends" || e2e_fail "the package's Depends \"$depends\" names no $package"
 done
-! grep -qE 'libdecor|libpulse|libasound' <<<"$depends" || e2e_fail "the package's Depends names SDL2's own needs: $depends"
+! grep -qE 'libdecor|libpulse|libasound|libwayland' <<<"$depends" || e2e_fail "the package's Depends names SDL2's own needs: $depends"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || e2e_fail "the package's section is $(dpkg-deb -f "$deb" Section), not games"
 e2e_step "dpkg-deb shows the program, its pictures, the menu entry and 7 icons; Depends: $depends"
 root_folder="$work/deb-root"
