@@ -116,10 +116,12 @@ wait_for_transfer_end "Ctrl+L" 90
 wait_for_start_view "Ctrl+L after key 2" "$debian/usr/share/games/zul"
 end_with_escape "$id"
 e2e_step "key 2, then Ctrl+L brought world 0 back from ~/.local/share/zul/map/0.map"
-in_debian "apt-get remove -y -q zul" >"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log" >&2; e2e_fail "apt could not remove zul"; }
+# Removed, and then what it brought with it too, so that README.md's line below starts afresh.
+in_debian "apt-get remove -y -q zul && apt-get autoremove -y -q" >"$work/apt.log" 2>&1 ||
+    { tail -n 20 "$work/apt.log" >&2; e2e_fail "apt could not remove zul"; }
 [ ! -e "$debian/usr/games/zul" ] || e2e_fail "apt remove zul left /usr/games/zul"
 cmp -s "$map" "$work/world0.map" || e2e_fail "apt remove zul did not leave ~/.local/share/zul/map/0.map as it was"
-e2e_step "apt remove zul removed the program and kept the saved map"
+e2e_step "apt remove zul (and autoremove) removed the program and $(($(packages_installed) - base)) packages were left; the saved map stayed"
 
 line=$(sed -n 's/^ *\(apt-get install --no-install-recommends .*\)$/\1/p' "$root/README.md")
 [ "$(wc -l <<<"$line")" = 1 ] && [ -n "$line" ] || e2e_fail "README.md has no one \"apt-get install --no-install-recommends\" line"
