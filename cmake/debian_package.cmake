@@ -1,6 +1,6 @@
 # The Debian package of the Linux program, dist/zul_<version>_amd64.deb: the program as
 # /usr/games/zul, its six pictures in /usr/share/games/zul/bmp_cube/ (where the program looks
-# when its own folder holds none), a menu entry and the icon in the hicolor theme. Its Depends
+# when its own folder holds none), a menu entry, the icon in the hicolor theme and a manual page. Its Depends
 # are what dpkg-shlibdeps finds the program needs. scripts/package packs it from
 # CPackDebConfig.cmake, which takes CPackConfig.cmake and puts the package's own files and
 # fields over it.
@@ -13,14 +13,17 @@ foreach(size 16 24 32 48 64 128 256)
     RENAME zul.png COMPONENT deb)
 endforeach()
 
-# Debian wants the changelog compressed to the utmost and without a time stamp (gzip -9n).
+# Debian wants the changelog and the manual page compressed to the utmost and without a time
+# stamp (gzip -9n).
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${ZUL_DEB_DIR}/changelog @ONLY)
-add_custom_command(OUTPUT ${ZUL_DEB_DIR}/changelog.gz
+add_custom_command(OUTPUT ${ZUL_DEB_DIR}/changelog.gz ${ZUL_DEB_DIR}/zul.6.gz
   COMMAND gzip -9nc ${ZUL_DEB_DIR}/changelog > ${ZUL_DEB_DIR}/changelog.gz
-  DEPENDS ${ZUL_DEB_DIR}/changelog)
-add_custom_target(zul_debian_changelog ALL DEPENDS ${ZUL_DEB_DIR}/changelog.gz)
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/cmake/debian/zul.6 > ${ZUL_DEB_DIR}/zul.6.gz
+  DEPENDS ${ZUL_DEB_DIR}/changelog ${CMAKE_SOURCE_DIR}/cmake/debian/zul.6)
+add_custom_target(zul_debian_files ALL DEPENDS ${ZUL_DEB_DIR}/changelog.gz ${ZUL_DEB_DIR}/zul.6.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${ZUL_DEB_DIR}/changelog.gz
   DESTINATION share/doc/zul COMPONENT deb)
+install(FILES ${ZUL_DEB_DIR}/zul.6.gz DESTINATION share/man/man6 COMPONENT deb)
 
 file(WRITE ${CMAKE_BINARY_DIR}/CPackDebConfig.cmake "\
 include(\"${CMAKE_BINARY_DIR}/CPackConfig.cmake\")

@@ -121,7 +121,7 @@ in_debian "apt-get remove -y -q zul && apt-get autoremove -y -q" >"$work/apt.log
     { tail -n 20 "$work/apt.log" >&2; e2e_fail "apt could not remove zul"; }
 [ ! -e "$debian/usr/games/zul" ] || e2e_fail "apt remove zul left /usr/games/zul"
 cmp -s "$map" "$work/world0.map" || e2e_fail "apt remove zul did not leave ~/.local/share/zul/map/0.map as it was"
-e2e_step "apt remove zul (and autoremove) removed the program and $(($(packages_installed) - base)) packages were left; the saved map stayed"
+e2e_step "apt remove zul and apt autoremove left $(packages_installed) packages (from $base before the package); the saved map stayed"
 
 line=$(sed -n 's/^ *\(apt-get install --no-install-recommends .*\)$/\1/p' "$root/README.md")
 [ "$(wc -l <<<"$line")" = 1 ] && [ -n "$line" ] || e2e_fail "README.md has no one \"apt-get install --no-install-recommends\" line"

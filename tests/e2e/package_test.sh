@@ -98,7 +98,7 @@ echo "package: the Debian package"
 deb="$work/dist/zul_${version}_amd64.deb"
 listing=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort | tr '\n' ' ')
 expected=$(printf '%s\n' ./usr/games/zul ./usr/share/applications/zul.desktop ./usr/share/doc/zul/changelog.gz \
-    ./usr/share/doc/zul/copyright ./usr/share/games/zul/bmp_cube/{structure_castle,brickold2,PAVENT,4_VIDEOGAME,brickold3,green}.bmp \
+    ./usr/share/doc/zul/copyright ./usr/share/man/man6/zul.6.gz ./usr/share/games/zul/bmp_cube/{structure_castle,brickold2,PAVENT,4_VIDEOGAME,brickold3,green}.bmp \
     ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/zul.png | sort | tr '\n' ' ')
 [ "$listing" = "$expected" ] || e2e_fail "the Debian package holds \"$listing\", expected \"$expected\""
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -108,7 +108,7 @@ for package in 'libc6 (>= 2.' 'libsdl2-2.0-0 (>= 2.' libgl1; do
 done
 ! grep -qE 'libdecor|libpulse|libasound|libwayland' <<<"$depends" || e2e_fail "the package's Depends names SDL2's own needs: $depends"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || e2e_fail "the package's section is $(dpkg-deb -f "$deb" Section), not games"
-e2e_step "dpkg-deb shows the program, its pictures, the menu entry and 7 icons; Depends: $depends"
+e2e_step "dpkg-deb shows the program, its pictures, the menu entry, 7 icons and the manual page; Depends: $depends"
 root_folder="$work/deb-root"
 dpkg-deb -x "$deb" "$root_folder" || e2e_fail "dpkg-deb could not unpack $deb"
 desktop-file-validate "$root_folder/usr/share/applications/zul.desktop" || e2e_fail "desktop-file-validate refuses zul.desktop"
