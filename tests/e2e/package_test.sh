@@ -127,18 +127,27 @@ lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || code=$?
 e2e_step "the menu entry is valid, the icons are 16 to 256 px, lintian finds no error ($(grep -c '^W: ' "$work/lintian.log") warnings)"
 
 # The installed program, whose own folder holds no pictures, started from a home folder: the
-# pictures come from its data folder, and map 0 goes to the user's data folder, made on the save.
-home="$work/home"
-mkdir "$home"
-start_program "$home" env -u XDG_DATA_HOME HOME="$home" "$root_folder/usr/games/zul"
-id=$(wait_for_window ZUL 60 960 720)
-wait_for_start_view "the installed zul" "$root_folder/usr/share/games/zul"
-[ -z "$(ls -A "$home")" ] || e2e_fail "the installed zul wrote into the home folder before any save: $(ls -A "$home")"
-save_world_zero "$id" "$home/.local/share/zul/map/0.map" "the installed zul"
-[ "$(stat -c %a "$home/.local" "$home/.local/share" "$home/.local/share/zul" "$home/.local/share/zul/map" | tr '\n' ' ')" = "700 700 700 700 " ] ||
-    e2e_fail "the folders made for the map are not the user's alone: $(stat -c '%n %a' "$home/.local/share/zul/map")"
-end_with_escape "$id"
-e2e_step "the installed zul started in a home folder showed the textured start view; Ctrl+S wrote world 0 into ~/.local/share/zul/map/0.map"
+# pictures come from its data folder, and map 0 goes to the user's data folder, made (for the
+# user alone) on the save: ~/.local/share/zul/, or $XDG_DATA_HOME/zul/ when that is set (a
+# relative one does not count). Cases: name, environment, the folder the save must make.
+while read -r case environment made; do
+    home="$work/home-$case"
+    mkdir "$home"
+    start_program "$home" env -u XDG_DATA_HOME HOME="$home" ${environment//@/$home} "$root_folder/usr/games/zul"
+    id=$(wait_for_window ZUL 60 960 720)
+    wait_for_start_view "the installed zul ($case)" "$root_folder/usr/share/games/zul"
+    [ -z "$(ls -A "$home")" ] || e2e_fail "the installed zul ($case) wrote into the home folder before any save: $(ls -A "$home")"
+    save_world_zero "$id" "$home/$made/zul/map/0.map" "the installed zul ($case)"
+    [ "$(stat -c %a "$home/$made/zul" "$home/$made/zul/map" | tr '\n' ' ')" = "700 700 " ] ||
+        e2e_fail "the folders made for the map are not the user's alone: $(stat -c '%n %a' "$home/$made/zul" "$home/$made/zul/map")"
+    [ "$(find "$home" -type f | wc -l)" = 1 ] || e2e_fail "the installed zul ($case) wrote more than its map: $(find "$home" -type f)"
+    end_with_escape "$id"
+    e2e_step "the installed zul ($case) started in a home folder showed the textured start view; Ctrl+S wrote world 0 into $made/zul/map/0.map"
+done <<'CASES'
+home               HOME=@                      .local/share
+xdg_data_home      XDG_DATA_HOME=@/data        data
+relative_xdg       XDG_DATA_HOME=data          .local/share
+CASES
 
 # The browser archive: exactly the page, its code, its pictures and README.txt; served from the
 # folder it unpacks to, the page shows the Linux program's start picture in headless Chromium.
