@@ -37,9 +37,9 @@ else()
     message(FATAL_ERROR "README.md has no \"apt-get install --no-install-recommends\" line of the libraries for README.txt")
   endif()
   set(ZUL_APT_PACKAGES "${CMAKE_MATCH_1}")
-  set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or Wayland desktop with OpenGL. It needs glibc
-${ZUL_GLIBC_NEEDED} or newer (${ZUL_OLDEST_SYSTEMS}), the system's SDL2 (libSDL2-2.0.so.0) and
-OpenGL (libGL.so.1); ./zul says in one line what is missing. On a minimal Debian 12 this line
+  set(ZUL_PACKAGE_START "Start ./zul, on an X11 or Wayland desktop with OpenGL. It needs glibc ${ZUL_GLIBC_NEEDED} or newer
+(${ZUL_OLDEST_SYSTEMS}), the system's SDL2 (libSDL2-2.0.so.0) and OpenGL
+(libGL.so.1); ./zul says in one line what is missing. On a minimal Debian 12 this line
 installs them, as root (or with sudo):
 
   apt-get install --no-install-recommends ${ZUL_APT_PACKAGES}
@@ -47,6 +47,9 @@ installs them, as root (or with sudo):
 On Wayland the compositor places the window: there M does nothing, and F1 ... F4 reopen the
 window wherever the compositor puts it.
 ")
+  set(ZUL_PACKAGE_FILES "It reads its six pictures from the folder bmp_cube and saves map 0 in the folder map; keep
+both beside the program. Where this folder is not yours to write, map 0 is saved in
+~/.local/share/zul/map instead.")
   set(ZUL_PACKAGE_NEWLINES UNIX)
   set(CPACK_GENERATOR TGZ)
 endif()

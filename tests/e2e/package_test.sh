@@ -7,7 +7,8 @@
 # The Debian package holds the program, its pictures, a valid menu entry and the icon, with a
 # Depends line made by dpkg-shlibdeps, and lintian finds no error in it; unpacked, its program
 # started from a home folder shows the textured start picture and saves map 0 into
-# ~/.local/share/zul/map/. The Windows program holds an icon and its version; started under Wine
+# ~/.local/share/zul/map/, as does the archive started by a user who may not write its folder.
+# The Windows program holds an icon and its version; started under Wine
 # from another folder it works in its own. The browser one holds the page, which served from its
 # folder shows that picture too.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build).
@@ -148,6 +149,21 @@ home               HOME=@                      .local/share
 xdg_data_home      XDG_DATA_HOME=@/data        data
 relative_xdg       XDG_DATA_HOME=data          .local/share
 CASES
+
+# The unpacked archive as root leaves it, started from its folder by another user, who may not
+# write there: the pictures come from the folder, and map 0 goes to that user's data folder.
+other_home="$work/home-nobody"
+mkdir "$other_home"
+chown 65534:65534 "$other_home"
+chmod 755 "$work"
+archive_folder="$work/unpacked-zul-$version-linux-x86_64/zul-$version-linux-x86_64"
+start_program "$archive_folder" setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_DATA_HOME HOME="$other_home" ./zul
+id=$(wait_for_window ZUL 60 960 720)
+wait_for_start_view "the archive started by another user" "$archive_folder"
+save_world_zero "$id" "$other_home/.local/share/zul/map/0.map" "the archive started by another user"
+[ -z "$(ls -A "$archive_folder/map")" ] || e2e_fail "the other user's save wrote into the archive's map/: $(ls -A "$archive_folder/map")"
+end_with_escape "$id"
+e2e_step "the archive, started in its folder by a user who may not write there, saved world 0 into that user's ~/.local/share/zul/map/0.map"
 
 # The browser archive: exactly the page, its code, its pictures and README.txt; served from the
 # folder it unpacks to, the page shows the Linux program's start picture in headless Chromium.

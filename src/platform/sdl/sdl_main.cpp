@@ -34,29 +34,36 @@ static std::string UserMapFolder() {
     return std::string(home) + "/.local/share/zul/map/";
 }
 
+// The user may keep maps in the folder: its map/ or the folder itself is writable.
+static bool MayKeepMaps(const std::string& folder) {
+    return access((folder + "map").c_str(), W_OK) == 0 || access(folder.c_str(), W_OK) == 0;
+}
+
 // Where the pictures and the maps are:
 // - the working directory, when it holds bmp_cube/ (a Windows program started from its folder
 //   works there, and so does this one);
 // - else the program's own folder (build/run/zul started from the repository, an unpacked
-//   archive started from elsewhere), when the user may write there;
-// - else an installed program, whose folder is not the user's: the pictures from its own folder
-//   or from its installed data folder (/usr/games/zul reads /usr/share/games/zul/bmp_cube/),
-//   and the maps in the user's data folder, made by the first save.
+//   archive started from elsewhere);
+// - else, for an installed program (/usr/games/zul), its installed data folder:
+//   /usr/share/games/zul/bmp_cube/ beside /usr/games.
+// The maps are kept beside the pictures, unless the user may not write there (an installed
+// program, an archive unpacked by root): then in the user's data folder, made by the first save.
 // When no folder holds the pictures the program runs where it was started, with grey walls.
 static void ChooseFolders() {
-    if (HoldsPictures("./")) return;
+    const std::string userMaps = UserMapFolder();
+    if (HoldsPictures("./")) {
+        if (!MayKeepMaps("./") && !userMaps.empty()) PosixSetFolders("", userMaps.c_str());
+        return;
+    }
     char* base = SDL_GetBasePath();  // ends with a slash
     const std::string own = base ? base : "";
     SDL_free(base);
     if (own.empty()) return;
-    if (HoldsPictures(own) && access(own.c_str(), W_OK) == 0) {
-        if (chdir(own.c_str()) == 0) return;
-    }
+    if (HoldsPictures(own) && MayKeepMaps(own) && chdir(own.c_str()) == 0) return;
     const std::string installed = own + "../share/games/zul/";
     const std::string pictures = HoldsPictures(own) ? own : HoldsPictures(installed) ? installed : "";
-    const std::string maps = UserMapFolder();
-    if (pictures.empty() || maps.empty()) return;
-    PosixSetFolders((pictures + "bmp_cube/").c_str(), maps.c_str());
+    if (pictures.empty() || userMaps.empty()) return;
+    PosixSetFolders((pictures + "bmp_cube/").c_str(), userMaps.c_str());
 }
 
 int main(int, char**) {
