@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_folders.h"
 
 #ifdef __EMSCRIPTEN__
 // The browser's in-memory file system keeps no extended attributes, and so no access lists.
@@ -27,13 +28,14 @@ static int fremovexattr(int, const char*) { return errno = ENOTSUP, -1; }
 constexpr int MAX_LINK_STEPS = 40;  // as the kernel's own limit on links followed in one lookup
 constexpr size_t COPY_BLOCK_SIZE = 1 << 20;
 
-// The program's paths hold no '/', and every path of this system's own that PlatformFollowLinks gives
-// back holds one.
+// The program's paths hold no '/' and name their files in the folders that start-up chose
+// (posix_folders.cpp), the working directory by default; every path of this system's own that
+// PlatformFollowLinks gives back holds one, and is taken as it is.
 static bool ToLocalPath(const char* path, char* local) {
+    if (!strchr(path, '/')) return PosixLocalPath(path, local);
     const size_t length = strlen(path);
     if (length >= static_cast<size_t>(PLATFORM_PATH_SIZE)) return false;
-    const bool localForm = strchr(path, '/') != nullptr;
-    for (size_t i = 0; i <= length; i++) local[i] = path[i] == '\\' && !localForm ? '/' : path[i];
+    memcpy(local, path, length + 1);
     return true;
 }
 
@@ -222,7 +224,7 @@ static bool RemoveLeftFile(const char* local) {
 // one left behind and removed it in between. A new file that is not kept is removed again.
 PlatformFile PlatformCreateFileForWriting(const char* path, PlatformFile replaced) {
     char local[PLATFORM_PATH_SIZE];
-    if (!ToLocalPath(path, local) || !RemoveLeftFile(local)) return nullptr;
+    if (!ToLocalPath(path, local) || !PosixMakeMapFolder() || !RemoveLeftFile(local)) return nullptr;
     const int fd = open(local, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaced ? 0600 : 0644);
     if (fd < 0) {
         ReportSaving("cannot save: %s cannot be made: %s", local, strerror(errno));
