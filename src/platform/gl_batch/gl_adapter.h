@@ -35,6 +35,10 @@
 // The core's GL table with every entry point taken by the adapter.
 GlTable AdapterGlTable();
 
+// Whether the core's table holds the adapter's entry points: a context made for a program that
+// draws straight to GL is left to the core's own calls.
+bool AdapterInUse();
+
 // Draws whatever quads are waiting. Every call below that is not part of building quads does
 // this first, so the GL underneath always sees the calls in the core's order.
 void AdapterFlush();
