@@ -69,6 +69,7 @@ const double MATRIX_MODES[] = {GL_MODELVIEW, GL_MODELVIEW, GL_MODELVIEW, GL_PROJ
 struct Generator {
     Random& R;
     bool Valid;  // only calls that GL takes, or now and then one that it refuses
+    bool ColoursInBegin;  // colours between glBegin and glEnd, after which only depths are compared
     int Textures = 0;
 
     Step One(GlOp op, std::vector<double> numbers = {}) { return Step{Call(op, numbers)}; }
@@ -137,17 +138,22 @@ struct Generator {
         Step step;
         const int quads = 1 + R.Below(4);
         step.push_back(Call(GlOp::Begin, {GL_QUADS}));
-        if (R.Chance(20)) step.push_back(Colour());
+        if (ColoursInBegin && R.Chance(20)) step.push_back(Colour());
         for (int q = 0; q < quads; q++) {
             const double x = R.Value(-2, 2), y = R.Value(-2, 2), z = R.Value(-9, -2), size = R.Value(0.25, 2);
             if (R.Chance(30)) step.push_back(Call(GlOp::Normal3f, {0, 0, 1}));
-            if (R.Chance(15)) step.push_back(Colour());
+            if (ColoursInBegin && R.Chance(15)) step.push_back(Colour());
             const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
             const double tilt = R.Chance(50) ? 0 : R.Value(-1, 1);
+            // The texture lies on the quad as a parallelogram, as the core's do: GL leaves open how a
+            // quad is cut into triangles, and Mesa cuts its immediate quads otherwise than its arrays.
+            const double s0 = R.Value(-0.5, 0.5), t0 = R.Value(-0.5, 0.5), ds = R.Value(-1, 1), dt = R.Value(-1, 1);
             for (int c = 0; c < 4; c++) {
-                if (R.Chance(8)) step.push_back(Colour());
+                if (ColoursInBegin && R.Chance(8)) step.push_back(Colour());
                 if (!Valid && R.Chance(3)) step.push_back(Refused());
-                Corner(step, x + corners[c][0] * size, y + corners[c][1] * size, z + tilt * corners[c][0]);
+                const double u = (corners[c][0] + 1) / 2, v = (corners[c][1] + 1) / 2;
+                step.push_back(Call(GlOp::TexCoord2f, {s0 + u * ds, t0 + v * dt}));
+                step.push_back(Call(GlOp::Vertex3f, {x + corners[c][0] * size, y + corners[c][1] * size, z + tilt * corners[c][0]}));
             }
         }
         step.push_back(Call(GlOp::End));
@@ -160,7 +166,7 @@ struct Generator {
         step.push_back(Call(GlOp::Begin, {static_cast<double>(mode)}));
         const int corners = 1 + R.Below(7);
         for (int c = 0; c < corners; c++) {
-            if (R.Chance(20)) step.push_back(Colour());
+            if (ColoursInBegin && R.Chance(20)) step.push_back(Colour());
             Corner(step, R.Value(-2, 2), R.Value(-2, 2), R.Value(-8, -2));
         }
         step.push_back(Call(GlOp::End));
@@ -248,7 +254,7 @@ struct Generator {
 
 Sequence RandomSequence(uint64_t seed) {
     Random r(seed);
-    Generator g{r, r.Chance(70)};
+    Generator g{r, r.Chance(70), r.Chance(15)};
     Sequence s;
     if (r.Chance(85)) g.SetUp(s);
     const int steps = 1 + r.Below(40);
@@ -267,7 +273,7 @@ std::vector<SequenceCall> Flatten(const Sequence& s) {
 
 std::string Difference(const Sequence& s) {
     const std::vector<SequenceCall> calls = Flatten(s);
-    return CompareOutcomes(RunSequence(calls, false), RunSequence(calls, true));
+    return CompareOutcomes(RunSequence(calls, false), RunSequence(calls, true), 0, ColourGivenInsideBegin(calls));
 }
 
 // Drops steps, and then calls within steps, for as long as the sequence still differs.
@@ -283,11 +289,16 @@ Sequence Reduce(Sequence s) {
             }
         }
     }
+    // Within a glBegin: whole quads (four corners, each a texture coordinate and a vertex, so that
+    // every quad stays planar and every corner keeps its coordinate), then single other calls.
     for (size_t k = 0; k < s.size(); k++) {
-        for (size_t c = 1; c + 1 < s[k].size();) {  // within a glBegin, keeping the glBegin and glEnd
+        for (size_t c = 1; c + 1 < s[k].size();) {
+            const bool corners = c + 8 < s[k].size() && s[k][c].Op == GlOp::TexCoord2f && s[k][c + 7].Op == GlOp::Vertex3f;
+            const bool single = s[k][c].Op != GlOp::TexCoord2f && s[k][c].Op != GlOp::Vertex3f;
             Sequence shorter = s;
-            shorter[k].erase(shorter[k].begin() + c);
-            if (!Difference(shorter).empty()) {
+            if (corners) shorter[k].erase(shorter[k].begin() + c, shorter[k].begin() + c + 8);
+            if (single && !corners) shorter[k].erase(shorter[k].begin() + c);
+            if ((corners || single) && !Difference(shorter).empty()) {
                 s = shorter;
             } else {
                 c++;
@@ -301,7 +312,7 @@ Sequence Reduce(Sequence s) {
 // turned matrices in textures that change from quad to quad, and the read-back.
 Sequence CoreLikeFrame(uint64_t seed) {
     Random r(seed);
-    Generator g{r, true};
+    Generator g{r, true, false};
     Sequence s;
     g.SetUp(s);
     s.push_back(g.One(GlOp::Enable, {GL_TEXTURE_2D}));
@@ -362,6 +373,7 @@ int FuzzSeeds(uint64_t first, uint64_t count) {
                SequenceText(Flatten(shortest)).c_str());
         return 1;
     }
+    if (survey) return 0;
     printf("%llu sequences, from seed %llu: the layer gave what GL gave\n", static_cast<unsigned long long>(count),
            static_cast<unsigned long long>(first));
     return 0;

@@ -141,7 +141,10 @@ void RunCalls(const GlTable& table, const std::vector<SequenceCall>& calls, Outc
         // glGetError itself is refused between glBegin and glEnd: the errors of the calls there
         // are asked for after the glEnd, where GL keeps the first of them.
         outcome.Errors.push_back(inBegin ? 0 : glGetError());
-        if (!answer.empty()) outcome.Answers.push_back(answer);
+        if (!answer.empty()) {
+            outcome.Answers.push_back(answer);
+            outcome.ColourAnswers.push_back(call.Op == GlOp::ReadPixels && call.E[0] != GL_DEPTH_COMPONENT);
+        }
     }
 }
 
@@ -240,7 +243,26 @@ int32_t DifferingPixels(const Outcome& a, const Outcome& b) {
     return differing;
 }
 
-std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels) {
+bool ColourGivenInsideBegin(const std::vector<SequenceCall>& calls) {
+    bool inBegin = false;
+    for (const SequenceCall& call : calls) {
+        if (call.Op == GlOp::Begin) inBegin = true;
+        if (call.Op == GlOp::End) inBegin = false;
+        if (call.Op == GlOp::Color4f && inBegin) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool SamePixel(const Outcome& a, const Outcome& b, size_t i, bool depthOnly) {
+    if (!depthOnly && memcmp(&a.Colour[i], &b.Colour[i], 4) != 0) return false;
+    return memcmp(&a.Depth[i], &b.Depth[i], 4) == 0;
+}
+
+}  // namespace
+
+std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels, bool depthOnly) {
     char text[256];
     if (direct.Errors.size() != layered.Errors.size()) return "the runs made different numbers of calls";
     for (size_t k = 0; k < direct.Errors.size(); k++) {
@@ -253,6 +275,7 @@ std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32
     for (size_t k = 0; k < direct.Answers.size(); k++) {
         const std::vector<uint8_t>& a = direct.Answers[k];
         const std::vector<uint8_t>& b = layered.Answers[k];
+        if (depthOnly && direct.ColourAnswers[k]) continue;
         for (size_t i = 0; i < a.size(); i++) {
             if (a[i] != b[i]) {
                 snprintf(text, sizeof text, "answer %zu (of a GenTextures, GetIntegerv or ReadPixels): byte %zu is %u straight, %u through the layer",
@@ -261,10 +284,11 @@ std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32
             }
         }
     }
-    const int32_t differing = DifferingPixels(direct, layered);
+    int32_t differing = 0;
+    for (size_t i = 0; i < direct.Colour.size(); i += 4) differing += SamePixel(direct, layered, i, depthOnly) ? 0 : 1;
     if (differing > toleratedPixels) {
         for (size_t i = 0; i < direct.Colour.size(); i += 4) {
-            if (memcmp(&direct.Colour[i], &layered.Colour[i], 4) == 0 && memcmp(&direct.Depth[i], &layered.Depth[i], 4) == 0) continue;
+            if (SamePixel(direct, layered, i, depthOnly)) continue;
             uint32_t depthA, depthB;
             memcpy(&depthA, &direct.Depth[i], 4);
             memcpy(&depthB, &layered.Depth[i], 4);

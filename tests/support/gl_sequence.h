@@ -26,6 +26,7 @@ SequenceCall Call(GlOp op, std::vector<double> numbers = {});
 struct Outcome {
     std::vector<uint32_t> Errors;                 // glGetError after each call
     std::vector<std::vector<uint8_t>> Answers;    // GenTextures, GetIntegerv and ReadPixels, in order
+    std::vector<bool> ColourAnswers;              // for each answer: a read-back of colours
     std::vector<uint8_t> Colour, Depth;           // the whole window at the end, RGBA and 32-bit depth
     int32_t Width = 0, Height = 0;
 };
@@ -34,8 +35,15 @@ struct Outcome {
 Outcome RunSequence(const std::vector<SequenceCall>& calls, bool throughLayer);
 
 // Empty when the two agree; otherwise where they first part. Pixels of the window that differ
-// count as a difference only beyond `toleratedPixels`.
-std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels = 0);
+// count as a difference only beyond `toleratedPixels`; with `depthOnly`, colours (of the window
+// and of the read-backs) are left out (see ColourGivenInsideBegin).
+std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels = 0,
+                            bool depthOnly = false);
+
+// Whether a colour is given between glBegin and glEnd. From then on Mesa sends a colour with
+// every corner of its immediate mode and interpolates it, where the layer's batches give it as
+// a constant: textured and blended colours may then differ by a few steps.
+bool ColourGivenInsideBegin(const std::vector<SequenceCall>& calls);
 
 // How many pixels of the window's colour differ.
 int32_t DifferingPixels(const Outcome& a, const Outcome& b);

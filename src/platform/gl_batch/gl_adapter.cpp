@@ -92,6 +92,12 @@ struct AdapterState {
     GLint PackAlignment = 4;
     GLint PackRowLength = 0, PackSkipRows = 0, PackSkipPixels = 0;
 
+    // glDrawPixels as a textured quad, where the GL underneath has none of its own (the browser's).
+#ifdef __EMSCRIPTEN__
+    bool PixelsAsTexture = true;
+#else
+    bool PixelsAsTexture = false;
+#endif
     GLuint FrameTexture = 0;  // glDrawPixels' picture, 0 until the first one
     GLsizei FrameWidth = 0, FrameHeight = 0;
     GLenum FrameFormat = 0;
@@ -655,6 +661,12 @@ void AdapterFlush() {
 
 bool AdapterInUse() { return Gl.Begin == AdapterBegin; }
 
+void AdapterDrawPixelsAsTexture(bool asTexture) {
+    AdapterFlush();
+    ReturnFrameTextureName();
+    Adapter.PixelsAsTexture = asTexture;
+}
+
 void AdapterForgetContext() {
     glDeleteTextures(Adapter.TextureCount, Adapter.Textures);
     if (Adapter.FrameTexture != 0) glDeleteTextures(1, &Adapter.FrameTexture);
@@ -915,8 +927,11 @@ void APIENTRY AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {
 void APIENTRY AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
     if (RefusedInBegin()) return;
     AdapterFlush();
-    if (!PixelRectangleModelled(width, height, format, type)) {
+    if (!Adapter.PixelsAsTexture || !PixelRectangleModelled(width, height, format, type)) {
 #ifndef __EMSCRIPTEN__
+        // GL's pixel rectangle takes its texture coordinate, where texturing is on, from the
+        // current one, which the GL underneath has not been given.
+        glTexCoord2f(Adapter.S, Adapter.T);
         glDrawPixels(width, height, format, type, pixels);
 #endif
         return;  // the browser's emulation has no glDrawPixels of its own

@@ -43,6 +43,10 @@ bool AdapterInUse();
 // this first, so the GL underneath always sees the calls in the core's order.
 void AdapterFlush();
 
+// glDrawPixels as a textured quad, as the browser program draws it, or handed to GL's own (the
+// desktop's default); the tests draw the browser's way on the desktop's GL.
+void AdapterDrawPixelsAsTexture(bool asTexture);
+
 // The context was closed: its textures are deleted and the context is put back, as far as the
 // core relies on it, to the state of a new one (nothing enabled, identity model-view, pixel
 // zoom 1), since the page keeps one context for every window.
