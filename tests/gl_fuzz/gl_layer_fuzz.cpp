@@ -147,7 +147,9 @@ struct Generator {
             const double tilt = R.Chance(50) ? 0 : R.Value(-1, 1);
             // The texture lies on the quad as a parallelogram, as the core's do: GL leaves open how a
             // quad is cut into triangles, and Mesa cuts its immediate quads otherwise than its arrays.
-            const double s0 = R.Value(-0.5, 0.5), t0 = R.Value(-0.5, 0.5), ds = R.Value(-1, 1), dt = R.Value(-1, 1);
+            // Across each side the coordinate changes, so that no texel edge runs along the whole quad.
+            const double s0 = R.Value(-0.5, 0.5), t0 = R.Value(-0.5, 0.5);
+            const double ds = R.Pick({-1, 1}) * R.Value(0.25, 1), dt = R.Pick({-1, 1}) * R.Value(0.25, 1);
             for (int c = 0; c < 4; c++) {
                 if (ColoursInBegin && R.Chance(8)) step.push_back(Colour());
                 if (!Valid && R.Chance(3)) step.push_back(Refused());
@@ -162,7 +164,9 @@ struct Generator {
 
     Step OtherPrimitive() {
         Step step;
-        const int mode = R.Below(10);  // GL_POINTS … GL_POLYGON
+        // GL_POINTS … GL_TRIANGLE_FAN: quads and polygons of corners at random are neither flat
+        // nor convex, which GL leaves undefined.
+        const int mode = R.Below(7);
         step.push_back(Call(GlOp::Begin, {static_cast<double>(mode)}));
         const int corners = 1 + R.Below(7);
         for (int c = 0; c < corners; c++) {
@@ -180,8 +184,11 @@ struct Generator {
                                       static_cast<double>(R.Below(90)), format, GL_UNSIGNED_BYTE});
     }
 
+    // With texturing on, Mesa textures a pixel rectangle at a texture coordinate that its immediate
+    // mode left, which the layer's GL underneath never had (the header lists it): the fuzzer's
+    // pixel rectangles are drawn with texturing off.
     Step PixelRectangle() {
-        Step step;
+        Step step{Call(GlOp::Disable, {GL_TEXTURE_2D})};
         const double zooms[] = {1, 1, 2, 3, -1, 0.5, 1.5};
         step.push_back(Call(GlOp::PixelZoom, {R.Pick(zooms), R.Pick(zooms)}));
         const double format = R.Pick({GL_RGBA, GL_RGBA, GL_RGB, GL_LUMINANCE});

@@ -144,6 +144,7 @@ void RunCalls(const GlTable& table, const std::vector<SequenceCall>& calls, Outc
         if (!answer.empty()) {
             outcome.Answers.push_back(answer);
             outcome.ColourAnswers.push_back(call.Op == GlOp::ReadPixels && call.E[0] != GL_DEPTH_COMPONENT);
+            outcome.ReadBacks.push_back(call.Op == GlOp::ReadPixels);
         }
     }
 }
@@ -255,9 +256,23 @@ bool ColourGivenInsideBegin(const std::vector<SequenceCall>& calls) {
 
 namespace {
 
+// The depths are compared within four steps of the 24-bit depth buffer (256 each in the 32-bit
+// reading):
+// Mesa cuts its immediate quads into triangles otherwise than its arrays, and a flat quad's two
+// cuts, and its draws alone or with others, round its depths apart by that much.
+// Colours are compared within one step: Mesa's immediate mode carries a colour other than white
+// with every corner and interpolates it, and cuts quads into triangles otherwise than its arrays,
+// where the layer's batches hold the colour constant; textured colours may then round apart.
+bool Near(uint8_t a, uint8_t b) { return a == b || a + 1 == b || b + 1 == a; }
+
 bool SamePixel(const Outcome& a, const Outcome& b, size_t i, bool depthOnly) {
-    if (!depthOnly && memcmp(&a.Colour[i], &b.Colour[i], 4) != 0) return false;
-    return memcmp(&a.Depth[i], &b.Depth[i], 4) == 0;
+    for (size_t c = 0; c < 4 && !depthOnly; c++) {
+        if (!Near(a.Colour[i + c], b.Colour[i + c])) return false;
+    }
+    uint32_t depthA, depthB;
+    memcpy(&depthA, &a.Depth[i], 4);
+    memcpy(&depthB, &b.Depth[i], 4);
+    return (depthA > depthB ? depthA - depthB : depthB - depthA) <= 4 * 256;
 }
 
 }  // namespace
@@ -277,7 +292,7 @@ std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32
         const std::vector<uint8_t>& b = layered.Answers[k];
         if (depthOnly && direct.ColourAnswers[k]) continue;
         for (size_t i = 0; i < a.size(); i++) {
-            if (a[i] != b[i]) {
+            if (direct.ReadBacks[k] ? !Near(a[i], b[i]) : a[i] != b[i]) {
                 snprintf(text, sizeof text, "answer %zu (of a GenTextures, GetIntegerv or ReadPixels): byte %zu is %u straight, %u through the layer",
                          k + 1, i, a[i], b[i]);
                 return text;

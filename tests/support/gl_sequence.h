@@ -27,6 +27,7 @@ struct Outcome {
     std::vector<uint32_t> Errors;                 // glGetError after each call
     std::vector<std::vector<uint8_t>> Answers;    // GenTextures, GetIntegerv and ReadPixels, in order
     std::vector<bool> ColourAnswers;              // for each answer: a read-back of colours
+    std::vector<bool> ReadBacks;                  // for each answer: a read-back of pixels
     std::vector<uint8_t> Colour, Depth;           // the whole window at the end, RGBA and 32-bit depth
     int32_t Width = 0, Height = 0;
 };
@@ -36,7 +37,8 @@ Outcome RunSequence(const std::vector<SequenceCall>& calls, bool throughLayer);
 
 // Empty when the two agree; otherwise where they first part. Pixels of the window that differ
 // count as a difference only beyond `toleratedPixels`; with `depthOnly`, colours (of the window
-// and of the read-backs) are left out (see ColourGivenInsideBegin).
+// and of the read-backs) are left out (see ColourGivenInsideBegin). Colours and read-back bytes
+// one step apart, and depths four steps of a 24-bit buffer apart, count as the same (see Near).
 std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels = 0,
                             bool depthOnly = false);
 

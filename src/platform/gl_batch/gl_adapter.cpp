@@ -779,6 +779,7 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 void APIENTRY AdapterTexCoord2f(GLfloat s, GLfloat t) {
     Adapter.S = s;
     Adapter.T = t;
+
     if (Adapter.Straight) glTexCoord2f(s, t);
 }
 
@@ -929,9 +930,6 @@ void APIENTRY AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GL
     AdapterFlush();
     if (!Adapter.PixelsAsTexture || !PixelRectangleModelled(width, height, format, type)) {
 #ifndef __EMSCRIPTEN__
-        // GL's pixel rectangle takes its texture coordinate, where texturing is on, from the
-        // current one, which the GL underneath has not been given.
-        glTexCoord2f(Adapter.S, Adapter.T);
         glDrawPixels(width, height, format, type, pixels);
 #endif
         return;  // the browser's emulation has no glDrawPixels of its own
