@@ -233,17 +233,6 @@ Outcome RunSequence(const std::vector<SequenceCall>& calls, bool throughLayer) {
     return outcome;
 }
 
-int32_t DifferingPixels(const Outcome& a, const Outcome& b) {
-    if (a.Colour.size() != b.Colour.size()) return -1;
-    int32_t differing = 0;
-    for (size_t i = 0; i < a.Colour.size(); i += 4) {
-        const bool colour = memcmp(&a.Colour[i], &b.Colour[i], 4) != 0;
-        const bool depth = memcmp(&a.Depth[i], &b.Depth[i], 4) != 0;
-        differing += (colour || depth) ? 1 : 0;
-    }
-    return differing;
-}
-
 bool ColourGivenInsideBegin(const std::vector<SequenceCall>& calls) {
     bool inBegin = false;
     for (const SequenceCall& call : calls) {
@@ -256,15 +245,14 @@ bool ColourGivenInsideBegin(const std::vector<SequenceCall>& calls) {
 
 namespace {
 
-// The depths are compared within four steps of the 24-bit depth buffer (256 each in the 32-bit
-// reading):
-// Mesa cuts its immediate quads into triangles otherwise than its arrays, and a flat quad's two
-// cuts, and its draws alone or with others, round its depths apart by that much.
 // Colours are compared within one step: Mesa's immediate mode carries a colour other than white
 // with every corner and interpolates it, and cuts quads into triangles otherwise than its arrays,
 // where the layer's batches hold the colour constant; textured colours may then round apart.
 bool Near(uint8_t a, uint8_t b) { return a == b || a + 1 == b || b + 1 == a; }
 
+// Depths within four steps of the 24-bit depth buffer (256 each in the 32-bit reading): a flat
+// quad cut into triangles the other way, or drawn alone rather than with others, rounds its
+// depths apart by that much.
 bool SamePixel(const Outcome& a, const Outcome& b, size_t i, bool depthOnly) {
     for (size_t c = 0; c < 4 && !depthOnly; c++) {
         if (!Near(a.Colour[i + c], b.Colour[i + c])) return false;
@@ -276,6 +264,13 @@ bool SamePixel(const Outcome& a, const Outcome& b, size_t i, bool depthOnly) {
 }
 
 }  // namespace
+
+int32_t DifferingPixels(const Outcome& a, const Outcome& b) {
+    if (a.Colour.size() != b.Colour.size()) return -1;
+    int32_t differing = 0;
+    for (size_t i = 0; i < a.Colour.size(); i += 4) differing += SamePixel(a, b, i, false) ? 0 : 1;
+    return differing;
+}
 
 std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels, bool depthOnly) {
     char text[256];

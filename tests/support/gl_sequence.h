@@ -47,7 +47,7 @@ std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32
 // a constant: textured and blended colours may then differ by a few steps.
 bool ColourGivenInsideBegin(const std::vector<SequenceCall>& calls);
 
-// How many pixels of the window's colour differ.
+// How many pixels of the window differ, beyond the steps that CompareOutcomes leaves alone.
 int32_t DifferingPixels(const Outcome& a, const Outcome& b);
 
 // The calls as C, one a line.
