@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/window.h"
 #include "core/app_state.h"
 #include "core/zul_defs.h"
 #include "platform/gl_api.h"
@@ -345,6 +346,26 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
         }
     }
     ResetProjectiles();
+}
+
+// The Linux program built to draw straight to GL opens its windows with the system's table: the
+// layer then must not start on the new context (reading its state and loading its model-view
+// matrix, calls that the window's set-up does not make). The layer's own model-view stack shows
+// whether it started.
+TEST_F(GlAdapter, AWindowOfTheDirectProgramLeavesTheLayerAlone) {
+    AdapterPushMatrix();
+    Gl = DIRECT_GL;
+    CloseRenderWindow();
+    ASSERT_TRUE(OpenZoomedWindow(1));
+    GLint depth = 0;
+    AdapterGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+    Gl = ADAPTED_GL;
+    CloseRenderWindow();
+    ASSERT_TRUE(OpenZoomedWindow(1));  // through the layer, which starts on the new context
+    AdapterGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    Gl = DIRECT_GL;
 }
 
 // A picture in which no two neighbouring pixels are alike, filling the 960 x 720 window.
