@@ -332,7 +332,8 @@ Sequence CoreLikeFrame(uint64_t seed) {
     s.push_back(g.One(GlOp::Rotatef, {r.Between(-180, 180), 1, 0, 0}));
     s.push_back(g.One(GlOp::Rotatef, {r.Between(-180, 180), 0, 1, 0}));
     s.push_back(g.One(GlOp::Translatef, {-r.Between(0, 4), -r.Between(0, 4), -r.Between(0, 4)}));
-    // Each cell once, as the core draws them: two faces in one place would tie in depth.
+    // Each cell once and smaller than its place, as the core draws each face once: two faces in
+    // one place would tie in depth.
     bool taken[8][8][8] = {};
     const int cells = 20 + r.Below(60);
     for (int k = 0; k < cells; k++) {
@@ -341,7 +342,7 @@ Sequence CoreLikeFrame(uint64_t seed) {
         taken[x][y][z] = true;
         s.push_back(g.One(GlOp::PushMatrix));
         s.push_back(g.One(GlOp::Translatef, {static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)}));
-        s.push_back(g.One(GlOp::Scalef, {0.5, 0.5, 0.5}));
+        s.push_back(g.One(GlOp::Scalef, {0.4375, 0.4375, 0.4375}));  // faces of neighbours never meet
         s.push_back(g.One(GlOp::BindTexture, {GL_TEXTURE_2D, 1.0 + r.Below(3)}));
         Step step{Call(GlOp::Begin, {GL_QUADS})};
         const double faces[2][4][3] = {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},

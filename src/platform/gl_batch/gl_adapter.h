@@ -9,12 +9,15 @@
 // measured against Mesa's llvmpipe (tests/gl_fuzz/gl_layer_fuzz.cpp, `zul_gl_fuzz`):
 // - Grouping: quads drawn in one call from arrays are cut into triangles and rounded otherwise
 //   than Mesa's immediate mode draws them: colours may differ by one step (of 255), depths by up
-//   to four steps of a 24-bit buffer, and in frames of the core's kind (random cells, three
-//   textures) 0.008 % of the pixels differ by more (2627 pixels in 300 frames of 384 x 288, in 9
-//   of the frames). Of the game's 13 views in the tests' picture table, 11 are the same pixel
-//   for pixel and two differ in one pixel each, on a texel edge.
+//   to four steps of a 24-bit buffer, and in frames of the core's kind (`zul_gl_fuzz --frames`:
+//   20 to 80 cells, three textures) a lone pixel now and then shows another texel or face: 6
+//   pixels of 33,177,600 in 300 frames of 384 x 288, one in each of 6 frames. Of the game's 13
+//   views in the tests' picture table, 11 are the same pixel for pixel and two differ in one
+//   pixel each, on a texel edge.
 // - Ties: under the depth test, quads of different textures are drawn by texture, not in the
 //   order they came; where two of them give a pixel the very same depth, the other one wins.
+//   The core draws each face once; frames like the above with faces of neighbouring cells in one
+//   plane differ in 0.008 % of their pixels.
 // - Mesa's history: after a colour given between glBegin and glEnd, Mesa's immediate mode carries
 //   a colour with every corner and interpolates it, where the batches hold it constant; textured
 //   or blended colours may then differ by a few steps. A glDrawPixels under texturing goes to GL,
