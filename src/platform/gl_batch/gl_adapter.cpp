@@ -66,7 +66,7 @@ struct AdapterState {
     uint32_t QuadOutside = ALL_CLIP_SIDES;  // the sides of the clip volume that every corner so far lies beyond
     float S = 0.0f, T = 0.0f;  // current texture coordinate
     float Normal[3] = {0.0f, 0.0f, 1.0f};  // current normal, given to the GL underneath when it needs it
-    float Corners[3][5];  // the open quad's corners so far as they came: x, y, z, s, t
+    float Corners[3][3];  // the open quad's corners so far as they came (their coordinates are in the batch)
 
     // GL's projection matrix, read from GL when a quad needs it after the projection changed,
     // and the projection times the model-view, made when a quad needs it after either changed.
@@ -349,8 +349,9 @@ BatchVertex& NextCorner() {
     if (!Adapter.Batch) Adapter.Batch = BatchFor(Adapter.BoundTexture);
     QuadBatch& batch = *Adapter.Batch;
     if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
-        // Drawn early: every batch, so that the order between textures stays as it was.
-        AdapterFlush();
+        // Drawn early. Other batches wait beside it only while the order between textures does
+        // not matter (OrderFree).
+        DrawBatches(&batch);
     }
     return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
 }
@@ -492,11 +493,13 @@ void BeginStraight(GLenum mode) {
 // corners so far go to the GL underneath again, each with its texture coordinate.
 void QuadsStraightFromHere() {
     const int32_t corners = Adapter.CornerCount;
+    // The open quad lies past the batch's quads, which stays so while those are drawn.
+    const BatchVertex* batched = &Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4];
     Adapter.CornerCount = 0;
     BeginStraight(GL_QUADS);
     for (int32_t k = 0; k < corners; k++) {
         const float* c = Adapter.Corners[k];
-        glTexCoord2f(c[3], c[4]);
+        glTexCoord2f(batched[k].S, batched[k].T);
         glVertex3f(c[0], c[1], c[2]);
     }
     glTexCoord2f(Adapter.S, Adapter.T);
@@ -765,8 +768,6 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         kept[0] = x;
         kept[1] = y;
         kept[2] = z;
-        kept[3] = Adapter.S;
-        kept[4] = Adapter.T;
     }
     if (++Adapter.CornerCount == 4) {
         // A quad wholly beyond one side of the clip volume is overwritten by the next one.
