@@ -383,6 +383,7 @@ std::vector<uint8_t> NoisePicture(int width, int height) {
 // pack alignment left alone, reads wider than one strip included.
 TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
     ASSERT_TRUE(OpenWindow(3));
+    AdapterTransfersAsInTheBrowser(true);
     const std::vector<uint8_t> noise = NoisePicture(960, 720);
     StartFrame();
     AdapterDisable(GL_TEXTURE_2D);
@@ -404,6 +405,7 @@ TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
         AdapterPixelStorei(GL_PACK_ALIGNMENT, 4);
         EXPECT_EQ(adapted, direct) << read.Width << "x" << read.Height << " at alignment " << read.Alignment;
     }
+    AdapterTransfersAsInTheBrowser(false);
     AdapterEnable(GL_TEXTURE_2D);
     AdapterEnable(GL_DEPTH_TEST);
 }
@@ -412,7 +414,7 @@ TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
 // texture on one quad equals GL's own pixel rectangle, block for block.
 TEST_F(GlAdapter, DrawPixelsAtEachZoomEqualsGlsOwn) {
     const std::vector<uint8_t> frame = NoisePicture(FRAME_WIDTH, FRAME_HEIGHT);
-    AdapterDrawPixelsAsTexture(true);
+    AdapterTransfersAsInTheBrowser(true);
     for (int zoom = 1; zoom <= 4; zoom++) {
         ASSERT_TRUE(OpenWindow(zoom));
         const int width = FRAME_WIDTH * zoom, height = FRAME_HEIGHT * zoom;
@@ -438,7 +440,7 @@ TEST_F(GlAdapter, DrawPixelsAtEachZoomEqualsGlsOwn) {
         AdapterPixelZoom(1.0f, 1.0f);
         EXPECT_EQ(adapted, direct) << "zoom " << zoom;
     }
-    AdapterDrawPixelsAsTexture(false);
+    AdapterTransfersAsInTheBrowser(false);
     ASSERT_TRUE(OpenWindow(1));
 }
 
@@ -547,17 +549,17 @@ TEST_F(GlAdapter, SmallestFaultsOfTheFuzzerGiveWhatGlGives) {
                      Quad(0, 0, -3, 1), {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 2})}, Quad(0, 0, -3, 1),
                      {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})}, Quad(0, 0, -3, 1)}))},
     };
-    // Also with glDrawPixels drawn as the browser program draws it, as a textured quad.
-    for (bool asTexture : {false, true}) {
-        AdapterDrawPixelsAsTexture(asTexture);
+    // Also with the pixel transfers made as the browser program makes them.
+    for (bool inTheBrowser : {false, true}) {
+        AdapterTransfersAsInTheBrowser(inTheBrowser);
         for (const auto& c : cases) {
-            if (asTexture && strstr(c.What, "the browser's way takes a name")) continue;
-            SCOPED_TRACE(std::string(c.What) + (asTexture ? ", pixel rectangles as textures" : ""));
+            if (inTheBrowser && strstr(c.What, "the browser's way takes a name")) continue;
+            SCOPED_TRACE(std::string(c.What) + (inTheBrowser ? ", pixel transfers as in the browser" : ""));
             const Outcome direct = RunSequence(c.Calls, false);
             const Outcome layered = RunSequence(c.Calls, true);
             ASSERT_FALSE(direct.Colour.empty());
             EXPECT_EQ(CompareOutcomes(direct, layered), "") << SequenceText(c.Calls);
         }
     }
-    AdapterDrawPixelsAsTexture(false);
+    AdapterTransfersAsInTheBrowser(false);
 }

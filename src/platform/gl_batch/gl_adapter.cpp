@@ -59,6 +59,7 @@ struct AdapterState {
     // The open glBegin goes to the GL underneath as it comes (any primitive but quads, quads under
     // state the layer does not model, and quads whose corners are given colours of their own).
     bool Straight = false;
+    bool Batching = false;  // between glBegin and glEnd, and not straight: corners go into a batch
     // The batch of the open glBegin's quads, looked up at its first corner: most of the core's
     // begin/end pairs are empty. The quad being built lies in the batch past its QuadCount.
     QuadBatch* Batch = nullptr;
@@ -66,7 +67,7 @@ struct AdapterState {
     uint32_t QuadOutside = ALL_CLIP_SIDES;  // the sides of the clip volume that every corner so far lies beyond
     float S = 0.0f, T = 0.0f;  // current texture coordinate
     float Normal[3] = {0.0f, 0.0f, 1.0f};  // current normal, given to the GL underneath when it needs it
-    float Corners[3][3];  // the open quad's corners so far as they came (their coordinates are in the batch)
+    float Corners[4][3];  // the open quad's corners so far as they came (their coordinates are in the batch)
 
     // GL's projection matrix, read from GL when a quad needs it after the projection changed,
     // and the projection times the model-view, made when a quad needs it after either changed.
@@ -92,11 +93,12 @@ struct AdapterState {
     GLint PackAlignment = 4;
     GLint PackRowLength = 0, PackSkipRows = 0, PackSkipPixels = 0;
 
-    // glDrawPixels as a textured quad, where the GL underneath has none of its own (the browser's).
+    // The pixel transfers rebuilt from what WebGL has (glDrawPixels as a textured quad, GL_RGB
+    // reads as RGBA), where the GL underneath lacks them: the browser's.
 #ifdef __EMSCRIPTEN__
-    bool PixelsAsTexture = true;
+    bool BrowserTransfers = true;
 #else
-    bool PixelsAsTexture = false;
+    bool BrowserTransfers = false;
 #endif
     GLuint FrameTexture = 0;  // glDrawPixels' picture, 0 until the first one
     GLsizei FrameWidth = 0, FrameHeight = 0;
@@ -487,6 +489,7 @@ void BeginStraight(GLenum mode) {
     glNormal3f(Adapter.Normal[0], Adapter.Normal[1], Adapter.Normal[2]);
     glBegin(mode);
     Adapter.Straight = true;
+    Adapter.Batching = false;
 }
 
 // A colour given to some corners of a quad: the waiting quads are drawn, and the open quad's
@@ -630,7 +633,7 @@ void ForgetState() {
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
     DropPending();
-    Adapter.InBegin = Adapter.Straight = false;
+    Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
     Adapter.ProjectionKnown = false;
     Adapter.BoundTexture = 0;
     Adapter.TextureEnabled = Adapter.DepthTestEnabled = Adapter.BlendEnabled = false;
@@ -664,10 +667,10 @@ void AdapterFlush() {
 
 bool AdapterInUse() { return Gl.Begin == AdapterBegin; }
 
-void AdapterDrawPixelsAsTexture(bool asTexture) {
+void AdapterTransfersAsInTheBrowser(bool asInTheBrowser) {
     AdapterFlush();
     ReturnFrameTextureName();
-    Adapter.PixelsAsTexture = asTexture;
+    Adapter.BrowserTransfers = asInTheBrowser;
 }
 
 void AdapterForgetContext() {
@@ -721,7 +724,7 @@ void AdapterTakeOver() {
     Adapter.ModelViewTop = 0;
     DropPending();
     Adapter.ProjectionKnown = false;
-    Adapter.InBegin = Adapter.Straight = false;
+    Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
     glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
     LoadLowerModelView(IDENTITY);
 }
@@ -733,7 +736,7 @@ void APIENTRY AdapterBegin(GLenum mode) {
         glBegin(mode);  // GL refuses the mode
         return;
     }
-    Adapter.InBegin = true;
+    Adapter.InBegin = Adapter.Batching = true;
     Adapter.Straight = false;
     Adapter.Batch = nullptr;
     Adapter.CornerCount = 0;
@@ -751,11 +754,11 @@ void APIENTRY AdapterEnd() {
         glEnd();
         LoadLowerModelView(IDENTITY);
     }
-    Adapter.InBegin = Adapter.Straight = false;
+    Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
 }
 
 void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (Adapter.Straight || !Adapter.InBegin) {
+    if (!Adapter.Batching) {
         // Outside a glBegin a corner means nothing, and GL ignores it.
         if (Adapter.Straight) glVertex3f(x, y, z);
         return;
@@ -763,12 +766,10 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     BatchVertex& corner = NextCorner();
     corner = ClipVertex(x, y, z);
     Adapter.QuadOutside &= ClipSidesBeyond(corner);
-    if (Adapter.CornerCount < 3) {
-        float* kept = Adapter.Corners[Adapter.CornerCount];
-        kept[0] = x;
-        kept[1] = y;
-        kept[2] = z;
-    }
+    float* kept = Adapter.Corners[Adapter.CornerCount];
+    kept[0] = x;
+    kept[1] = y;
+    kept[2] = z;
     if (++Adapter.CornerCount == 4) {
         // A quad wholly beyond one side of the clip volume is overwritten by the next one.
         if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
@@ -929,7 +930,7 @@ void APIENTRY AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {
 void APIENTRY AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
     if (RefusedInBegin()) return;
     AdapterFlush();
-    if (!Adapter.PixelsAsTexture || !PixelRectangleModelled(width, height, format, type)) {
+    if (!Adapter.BrowserTransfers || !PixelRectangleModelled(width, height, format, type)) {
 #ifndef __EMSCRIPTEN__
         glDrawPixels(width, height, format, type, pixels);
 #endif
@@ -939,8 +940,9 @@ void APIENTRY AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GL
     DrawFrameQuad(width, height);
 }
 
-// WebGL 1 reads only RGBA: the rows are read as RGBA in strips and packed down to RGB. Other
-// formats, and reads under a pack layout other than rows one after the other, go to GL as they are.
+// WebGL 1 reads only RGBA: in the browser the rows are read as RGBA in strips and packed down to
+// RGB. Other formats, reads under a pack layout other than rows one after the other, and every read
+// on the desktop go to GL as they are.
 void APIENTRY AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                                 void* pixels) {
     if (RefusedInBegin()) return;
@@ -948,7 +950,7 @@ void APIENTRY AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height,
     // The RGBA rows come padded to the same pack alignment as the RGB rows they become.
     const size_t rgbaStride = AlignedRow(static_cast<size_t>(width > 0 ? width : 0) * 4, Adapter.PackAlignment);
     const size_t rgbStride = AlignedRow(static_cast<size_t>(width > 0 ? width : 0) * 3, Adapter.PackAlignment);
-    if (format != GL_RGB || type != GL_UNSIGNED_BYTE || width <= 0 || height <= 0 || Adapter.PackRowLength != 0 ||
+    if (!Adapter.BrowserTransfers || format != GL_RGB || type != GL_UNSIGNED_BYTE || width <= 0 || height <= 0 || Adapter.PackRowLength != 0 ||
         Adapter.PackSkipRows != 0 || Adapter.PackSkipPixels != 0 || rgbaStride > sizeof Adapter.Strip) {
         glReadPixels(x, y, width, height, format, type, pixels);
         return;

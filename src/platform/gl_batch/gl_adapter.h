@@ -57,9 +57,10 @@
 //   GL_UNSIGNED_BYTE at a whole pixel zoom of 1 to 64 with texturing off (at raster depth 0, so
 //   the depth test and buffer see what GL's would); anything else draws nothing there. That quad's
 //   texture takes a name of the emulation's, so a later glGenTextures gives names one higher.
-// - glReadPixels of GL_RGB and GL_UNSIGNED_BYTE, with rows one after another (no pack row length
-//   or skips), is read as RGBA in strips of 320 x 240 pixels and packed down; other formats and
-//   layouts go to the GL underneath as they are. Pixels outside the window keep the caller's bytes.
+// - glReadPixels goes to GL's own on the desktop. In the browser program, GL_RGB of
+//   GL_UNSIGNED_BYTE with rows one after another (no pack row length or skips) is read as RGBA in
+//   strips of 320 x 240 pixels and packed down, pixels outside the window keeping the caller's
+//   bytes; other formats and layouts go to the emulation as they are.
 // - glHint(GL_PERSPECTIVE_CORRECTION_HINT) is kept here and not passed on, since WebGL refuses it.
 // - The GL underneath holds an identity model-view matrix while the layer is in use (and an
 //   identity projection while it draws the batches), and sees the core's state only through it:
@@ -79,9 +80,10 @@ bool AdapterInUse();
 // this first, so the GL underneath always sees the calls in the core's order.
 void AdapterFlush();
 
-// glDrawPixels as a textured quad, as the browser program draws it, or handed to GL's own (the
-// desktop's default); the tests draw the browser's way on the desktop's GL.
-void AdapterDrawPixelsAsTexture(bool asTexture);
+// The pixel transfers as the browser program makes them (glDrawPixels as a textured quad, GL_RGB
+// reads as RGBA strips), or handed to GL's own (the desktop's default); the tests make them the
+// browser's way on the desktop's GL.
+void AdapterTransfersAsInTheBrowser(bool asInTheBrowser);
 
 // The context was closed: its textures are deleted and the context is put back, as far as the
 // core relies on it, to the state of a new one (nothing enabled, identity model-view, pixel
