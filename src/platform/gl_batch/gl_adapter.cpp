@@ -60,6 +60,9 @@ struct AdapterState {
     // state the layer does not model, and quads whose corners are given colours of their own).
     bool Straight = false;
     bool Batching = false;  // between glBegin and glEnd, and not straight: corners go into a batch
+    // In the model-view mode and outside a glBegin: the one test of the matrix calls' usual way,
+    // which the core takes some ten times a cell.
+    bool QuickModelView = true;
     // The batch of the open glBegin's quads, looked up at its first corner: most of the core's
     // begin/end pairs are empty. The quad being built lies in the batch past its QuadCount.
     QuadBatch* Batch = nullptr;
@@ -360,6 +363,8 @@ BatchVertex& NextCorner() {
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
 
+void KnowQuickModelView() { Adapter.QuickModelView = Adapter.MatrixMode == GL_MODELVIEW && !Adapter.InBegin; }
+
 bool KnownMatrixMode(GLenum mode) { return mode == GL_MODELVIEW || mode == GL_PROJECTION || mode == GL_TEXTURE; }
 
 // Any matrix call outside the model-view mode may change the projection (gluPerspective multiplies
@@ -634,6 +639,7 @@ void ForgetState() {
     Adapter.ModelViewTop = 0;
     DropPending();
     Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
+    Adapter.QuickModelView = true;
     Adapter.ProjectionKnown = false;
     Adapter.BoundTexture = 0;
     Adapter.TextureEnabled = Adapter.DepthTestEnabled = Adapter.BlendEnabled = false;
@@ -725,11 +731,20 @@ void AdapterTakeOver() {
     DropPending();
     Adapter.ProjectionKnown = false;
     Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
+    KnowQuickModelView();
     glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
     LoadLowerModelView(IDENTITY);
 }
 
 void APIENTRY AdapterBegin(GLenum mode) {
+    if (mode == GL_QUADS && !Adapter.InBegin && Adapter.OtherCapCount == 0) {  // the core's, batched
+        Adapter.InBegin = Adapter.Batching = true;
+        Adapter.QuickModelView = false;
+        Adapter.Batch = nullptr;
+        Adapter.CornerCount = 0;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
+        return;
+    }
     if (RefusedInBegin()) return;
     if (mode > GL_POLYGON) {
         AdapterFlush();
@@ -737,24 +752,28 @@ void APIENTRY AdapterBegin(GLenum mode) {
         return;
     }
     Adapter.InBegin = Adapter.Batching = true;
-    Adapter.Straight = false;
+    Adapter.Straight = Adapter.QuickModelView = false;
     Adapter.Batch = nullptr;
     Adapter.CornerCount = 0;
     Adapter.QuadOutside = ALL_CLIP_SIDES;
     if (mode != GL_QUADS || !QuadsBatchable()) BeginStraight(mode);
 }
 
+// An unfinished quad is dropped, as GL drops it.
 void APIENTRY AdapterEnd() {
+    if (Adapter.Batching) {  // the core's way
+        Adapter.InBegin = Adapter.Batching = false;
+        Adapter.QuickModelView = Adapter.MatrixMode == GL_MODELVIEW;
+        return;
+    }
     if (!Adapter.InBegin) {
         RaiseInvalidOperation();
         return;
     }
-    // An unfinished quad is dropped, as GL drops it.
-    if (Adapter.Straight) {
-        glEnd();
-        LoadLowerModelView(IDENTITY);
-    }
-    Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
+    glEnd();
+    LoadLowerModelView(IDENTITY);
+    Adapter.InBegin = Adapter.Straight = false;
+    KnowQuickModelView();
 }
 
 void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
@@ -800,55 +819,57 @@ void APIENTRY AdapterMatrixMode(GLenum mode) {
     AdapterFlush();
     glMatrixMode(mode);  // GL refuses a mode it does not know
     if (KnownMatrixMode(mode)) Adapter.MatrixMode = mode;
+    KnowQuickModelView();
 }
 
+// The matrix calls outside the model-view mode go to the GL underneath.
 void APIENTRY AdapterLoadIdentity() {
-    if (RefusedInBegin()) return;
-    if (ModelViewMode()) {
-        DropPending();
-        Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
+        AdapterFlush();
+        ForgetProjection();
+        glLoadIdentity();
         return;
     }
-    AdapterFlush();
-    ForgetProjection();
-    glLoadIdentity();
+    DropPending();
+    Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
 }
 
 void APIENTRY AdapterPushMatrix() {
-    if (RefusedInBegin()) return;
-    if (ModelViewMode()) {
-        if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
-            if (Adapter.Pending) MakeTop();
-            Adapter.ModelViewTop++;
-            Adapter.Pending = Adapter.TopShared = true;
-        } else {
-            RaiseStackError(true);
-        }
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
+        AdapterFlush();
+        glPushMatrix();
         return;
     }
-    AdapterFlush();
-    glPushMatrix();
+    if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
+        if (Adapter.Pending) MakeTop();
+        Adapter.ModelViewTop++;
+        Adapter.Pending = Adapter.TopShared = true;
+    } else {
+        RaiseStackError(true);
+    }
 }
 
 void APIENTRY AdapterPopMatrix() {
-    if (RefusedInBegin()) return;
-    if (ModelViewMode()) {
-        if (Adapter.ModelViewTop > 0) {
-            Adapter.ModelViewTop--;
-            DropPending();
-        } else {
-            RaiseStackError(false);
-        }
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
+        AdapterFlush();
+        ForgetProjection();
+        glPopMatrix();
         return;
     }
-    AdapterFlush();
-    ForgetProjection();
-    glPopMatrix();
+    if (Adapter.ModelViewTop > 0) {
+        Adapter.ModelViewTop--;
+        DropPending();
+    } else {
+        RaiseStackError(false);
+    }
 }
 
 void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    if (RefusedInBegin()) return;
-    if (!ModelViewMode()) {
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
         AdapterFlush();
         ForgetProjection();
         glTranslatef(x, y, z);
@@ -862,8 +883,8 @@ void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
-    if (RefusedInBegin()) return;
-    if (!ModelViewMode()) {
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
         AdapterFlush();
         ForgetProjection();
         glScalef(x, y, z);
@@ -877,8 +898,8 @@ void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
-    if (RefusedInBegin()) return;
-    if (!ModelViewMode()) {
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
         AdapterFlush();
         ForgetProjection();
         glRotatef(angle, x, y, z);
