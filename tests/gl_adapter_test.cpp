@@ -476,13 +476,15 @@ std::vector<SequenceCall> Join(std::initializer_list<std::vector<SequenceCall>> 
     return s;
 }
 
-// Two textures of 4 x 4 texels, names 1 and 2.
+// Two textures of 4 x 4 texels, names 1 and 2, of other colours: the same noise read as RGB and
+// as RGBA.
 std::vector<SequenceCall> TwoTextures() {
     std::vector<SequenceCall> s = {Call(GlOp::GenTextures, {2})};
     for (double name : {1.0, 2.0}) {
+        const double format = name == 1.0 ? GL_RGB : GL_RGBA;
         s.push_back(Call(GlOp::BindTexture, {GL_TEXTURE_2D, name}));
         s.push_back(Call(GlOp::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}));
-        s.push_back(Call(GlOp::TexImage2D, {GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE}));
+        s.push_back(Call(GlOp::TexImage2D, {GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, format, GL_UNSIGNED_BYTE}));
     }
     return s;
 }
