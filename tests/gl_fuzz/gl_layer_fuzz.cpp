@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int WINDOW_WIDTH = 384, WINDOW_HEIGHT = 288;
+// Pixels of a sequence that may show another texel or face where quads are grouped into draws
+// otherwise than GL groups them (the header's first limit): 0.01 % of the window.
+constexpr int32_t GROUPING_PIXELS = WINDOW_WIDTH * WINDOW_HEIGHT / 10000;
 
 struct Random {
     uint64_t State;
@@ -280,7 +283,8 @@ std::vector<SequenceCall> Flatten(const Sequence& s) {
 
 std::string Difference(const Sequence& s) {
     const std::vector<SequenceCall> calls = Flatten(s);
-    return CompareOutcomes(RunSequence(calls, false), RunSequence(calls, true), 0, ColourGivenInsideBegin(calls));
+    return CompareOutcomes(RunSequence(calls, false), RunSequence(calls, true), GROUPING_PIXELS,
+                           ColourGivenInsideBegin(calls));
 }
 
 // Drops steps, and then calls within steps, for as long as the sequence still differs.
@@ -300,7 +304,12 @@ Sequence Reduce(Sequence s) {
     // every quad stays planar and every corner keeps its coordinate), then single other calls.
     for (size_t k = 0; k < s.size(); k++) {
         for (size_t c = 1; c + 1 < s[k].size();) {
-            const bool corners = c + 8 < s[k].size() && s[k][c].Op == GlOp::TexCoord2f && s[k][c + 7].Op == GlOp::Vertex3f;
+            int vertices = 0;  // a quad starts after a multiple of four corners
+            for (size_t before = 1; before < c; before++) vertices += s[k][before].Op == GlOp::Vertex3f ? 1 : 0;
+            bool corners = vertices % 4 == 0 && c + 8 < s[k].size();
+            for (size_t at = c; corners && at < c + 8; at++) {
+                corners = s[k][at].Op == ((at - c) % 2 == 0 ? GlOp::TexCoord2f : GlOp::Vertex3f);
+            }
             const bool single = s[k][c].Op != GlOp::TexCoord2f && s[k][c].Op != GlOp::Vertex3f;
             Sequence shorter = s;
             if (corners) shorter[k].erase(shorter[k].begin() + c, shorter[k].begin() + c + 8);

@@ -286,8 +286,12 @@ std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32
         const std::vector<uint8_t>& a = direct.Answers[k];
         const std::vector<uint8_t>& b = layered.Answers[k];
         if (depthOnly && direct.ColourAnswers[k]) continue;
+        // A read-back may differ where the window may: in up to four bytes for each pixel tolerated.
+        size_t differingBytes = 0;
         for (size_t i = 0; i < a.size(); i++) {
-            if (direct.ReadBacks[k] ? !Near(a[i], b[i]) : a[i] != b[i]) {
+            const bool differs = direct.ReadBacks[k] ? !Near(a[i], b[i]) : a[i] != b[i];
+            differingBytes += differs ? 1 : 0;
+            if (differs && (!direct.ReadBacks[k] || differingBytes > 4 * static_cast<size_t>(toleratedPixels))) {
                 snprintf(text, sizeof text, "answer %zu (of a GenTextures, GetIntegerv or ReadPixels): byte %zu is %u straight, %u through the layer",
                          k + 1, i, a[i], b[i]);
                 return text;

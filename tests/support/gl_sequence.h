@@ -36,7 +36,8 @@ struct Outcome {
 Outcome RunSequence(const std::vector<SequenceCall>& calls, bool throughLayer);
 
 // Empty when the two agree; otherwise where they first part. Pixels of the window that differ
-// count as a difference only beyond `toleratedPixels`; with `depthOnly`, colours (of the window
+// count as a difference only beyond `toleratedPixels` (and bytes of a read-back beyond four times
+// as many); with `depthOnly`, colours (of the window
 // and of the read-backs) are left out (see ColourGivenInsideBegin). Colours and read-back bytes
 // one step apart, and depths four steps of a 24-bit buffer apart, count as the same (see Near).
 std::string CompareOutcomes(const Outcome& direct, const Outcome& layered, int32_t toleratedPixels = 0,

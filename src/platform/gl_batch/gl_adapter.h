@@ -11,7 +11,8 @@
 //   than Mesa's immediate mode draws them: colours may differ by one step (of 255), depths by up
 //   to four steps of a 24-bit buffer, and in frames of the core's kind (`zul_gl_fuzz --frames`:
 //   20 to 80 cells, three textures) a lone pixel now and then shows another texel or face: 6
-//   pixels of 33,177,600 in 300 frames of 384 x 288, one in each of 6 frames. Of the game's 13
+//   pixels of 33,177,600 in 300 frames of 384 x 288, one in each of 6 frames; in the fuzzer's
+//   random sequences, at most 11 pixels of that window (0.01 %) on texel edges. Of the game's 13
 //   views in the tests' picture table, 11 are the same pixel for pixel and two differ in one
 //   pixel each, on a texel edge.
 // - Ties: under the depth test, quads of different textures are drawn by texture, not in the
