@@ -136,11 +136,12 @@ program_frames() {
     sed 's/^0*//; s/^$/0/' "$frame_file"
 }
 
+# frames_reached N: the program has rendered N frames, or has ended (a key like Escape ends it).
 frames_reached() {
     local now
     now=$(program_frames)
     seen="$now frames"
-    [ "$now" -ge "$1" ]
+    [ "$now" -ge "$1" ] || ! kill -0 "$program_pid" 2>/dev/null
 }
 
 wine_frame_rate() {
@@ -168,8 +169,8 @@ measure_frame_seconds() {
     fi
 }
 
-# wait_frames N: until the program has rendered N more frames: counted for the Linux program,
-# N frame times (at least 0.3 s) for the others, whose frames cannot be counted.
+# wait_frames N: until the program has rendered N more frames (or has ended): counted for the
+# Linux program, N frame times (at least 0.3 s) for the others, whose frames cannot be counted.
 wait_frames() {
     local frames
     if [ -n "$frame_file" ]; then
