@@ -65,14 +65,17 @@ wait_for_wayland_window() {
 }
 
 # weston_drawn: weston's output on screen is its own black background (the X server's grey
-# pattern shows there until weston has drawn); only its pointer is not black.
+# pattern shows there until weston has drawn), where only its pointer is not black, and the
+# same as at the last look (weston draws its pointer where the X server's pointer came in).
 weston_drawn() {
-    local lit
+    local lit differing=none
+    [ -f "$work/empty.png" ] && mv "$work/empty.png" "$work/empty.previous.png"
     screenshot "$work/empty.png"
     convert "$work/empty.png" -crop 1400x1100+0+0 +repage "$work/empty.png"
     lit=$(convert "$work/empty.png" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
-    seen="$lit pixels of weston's output not black (fewer than 2000 expected)"
-    [ "$lit" -lt 2000 ]
+    [ -f "$work/empty.previous.png" ] && differing=$(compare -metric AE "$work/empty.png" "$work/empty.previous.png" null: 2>&1 || true)
+    seen="$lit pixels of weston's output not black (fewer than 2000 expected), $differing changed since the last look"
+    [ "$lit" -lt 2000 ] && [ "$differing" = 0 ]
 }
 
 check_on_weston_with_a_seat() {
