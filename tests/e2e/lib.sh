@@ -46,6 +46,7 @@ e2e_init() {
     other_pid=""
     second_pid=""
     saved_layout=""
+    held_keys=""
     export WINEPREFIX="$build/wine-e2e"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
@@ -60,6 +61,8 @@ e2e_cleanup() {
     fi
     xdotool mouseup 1 2>/dev/null || true
     xdotool mouseup 3 2>/dev/null || true
+    # A key left down would repeat into whatever program the X server shows next.
+    [ -z "${held_keys:-}" ] || xdotool keyup $held_keys 2>/dev/null || true
     if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
     if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null || true; fi
     if [ -n "$second_pid" ]; then kill "$second_pid" 2>/dev/null || true; fi
@@ -146,6 +149,10 @@ frames_reached() {
 
 wine_frame_rate() {
     local rate
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        frame_seconds=1  # it has ended: there are no more frames to wait for
+        return 0
+    fi
     rate=$(tail -c +"$((log_start + 1))" "$work/program.log" | sed -n 's/.*:trace:fps:.*@ approx \([0-9.]*\)fps.*/\1/p' |
         awk '$1 > 0 { rate = $1 } END { print rate }')
     seen="${rate:-no} frame rate in Wine's log"
@@ -177,7 +184,9 @@ wait_frames() {
         frames=$(program_frames)
         wait_until "$e2e_start_seconds" "$1 more frames of the program (after frame $frames)" frames_reached $((frames + $1))
     else
+        kill -0 "$program_pid" 2>/dev/null || return 0
         [ -n "$frame_seconds" ] || measure_frame_seconds
+        kill -0 "$program_pid" 2>/dev/null || return 0
         sleep "$(awk -v n="$1" -v t="$frame_seconds" 'BEGIN { s = n * t; printf "%.3f", s < 0.3 ? 0.3 : s }')"
     fi
 }
@@ -300,16 +309,20 @@ refocus_window() {
 # press_key KEY: a real press through the X server's test extension, held for three frames of the
 # program, so that its loop sees the key down in one whole iteration before it comes up again.
 press_key() {
+    held_keys=$1
     xdotool keydown "$1" 2>/dev/null
     wait_frames 3
     xdotool keyup "$1" 2>/dev/null
+    held_keys=""
 }
 
 # press_ctrl KEY: KEY held together with Ctrl, as press_key holds it.
 press_ctrl() {
+    held_keys="$1 ctrl"
     xdotool keydown ctrl keydown "$1" 2>/dev/null
     wait_frames 3
     xdotool keyup "$1" keyup ctrl 2>/dev/null
+    held_keys=""
 }
 
 # yellow_pixels FILE ZOOM [X Y]: how many screen pixels of the progress message's place are pure
@@ -534,10 +547,12 @@ show_background() {
     [ -s "$work/hud-radius-1.ppm" ] || "$build/tests/expected_picture" hud "$work/hud-radius-1.ppm" 1
     [ -s "$work/backdrop-alone.ppm" ] || "$build/tests/expected_picture" backdrop "$work/backdrop-alone.ppm"
     focus_window "$1"
+    held_keys=bracketleft
     xdotool keydown bracketleft 2>/dev/null
     wait_until "$e2e_start_seconds" "the status lines with ViewRadius 1 while \"[\" is held" \
         screen_hud_shown "$work/hud-radius-1.ppm"
     xdotool keyup bracketleft 2>/dev/null
+    held_keys=""
     xdotool mousemove 97 313 mousedown 3 2>/dev/null
     wait_until 60 "the Backdrop whole on screen while the right button turns the view" \
         backdrop_shown "$work/backdrop-alone.ppm"

@@ -34,9 +34,11 @@ save_and_check() {
 # first step); then the program's window ID gets the keyboard back.
 no_save_elsewhere() {
     focus_other_window
+    held_keys="s ctrl"
     xdotool keydown ctrl keydown s 2>/dev/null
     wait_frames 10
     xdotool keyup s keyup ctrl 2>/dev/null
+    held_keys=""
     wait_frames 3
     [ -z "$(ls -A "$1/map")" ] || e2e_fail "$3: Ctrl+S typed into another window wrote $(ls "$1/map" | tr '\n' ' ')"
     end_other_window
