@@ -253,8 +253,10 @@ wait_for_window() {
 }
 
 window_stands() {
-    seen="the window at/size \"$(window_geometry "$1")\" (x y width height)"
-    [ "${seen#*\"}" = "$2\" (x y width height)" ]
+    local geometry
+    geometry=$(window_geometry "$1")
+    seen="the window at/size \"$geometry\" (x y width height)"
+    [ "$geometry" = "$2" ]
 }
 
 # wait_for_geometry ID "X Y WIDTH HEIGHT" TIMEOUT: waits until the window stands there (TIMEOUT
