@@ -86,7 +86,11 @@ check_on_weston_with_a_seat() {
     xdotool mousemove 1590 1190 2>/dev/null
     xdotool windowfocus --sync "$compositor" 2>/dev/null || true
     wait_until "$e2e_start_seconds" "weston's own picture (a black background)" weston_drawn
-    (cd "$build/run" && SDL_VIDEODRIVER=wayland exec ./zul) >"$work/out.log" 2>"$work/err.log" &
+    # Its frames are counted as start_program counts them, so that keys are held for three.
+    frame_file="$work/wayland-frames"
+    : >"$frame_file"
+    (cd "$build/run" && SDL_VIDEODRIVER=wayland LD_PRELOAD="$build/tests/count_frames.so" ZUL_FRAME_COUNT_FILE="$frame_file" \
+        exec ./zul) >"$work/out.log" 2>"$work/err.log" &
     program_pid=$!
     wait_for_wayland_window 960 720
     e2e_step "native Wayland: the window shows at 960x720"
