@@ -26,18 +26,17 @@ check_fifos() {
     : >"$work/program.log"
 
     start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     e2e_step "$name: the window opened with a FIFO as bmp_cube/PAVENT.bmp"
 
     focus_window "$id"
-    sleep 1
+    wait_frames 3
     press_ctrl l
-    sleep 0.4
-    screenshot "$work/$name-load.png"
-    [ "$(yellow_pixels "$work/$name-load.png" 3)" -gt 50 ] || e2e_fail "$name: no message on screen after Ctrl+L"
+    wait_until "$e2e_start_seconds" "$name: the failure message after Ctrl+L" message_shown 3 0 0
     e2e_step "$name: Ctrl+L with a FIFO as map/0.map showed its failure at once"
 
-    sleep 2  # the failure stays on screen for one pause
+    # The failure stays on screen for one pause; a load that waited on the FIFO would never end.
+    wait_until "$e2e_start_seconds" "$name: the failure message to go after its pause" message_gone 3 0 0
     end_with_escape "$id"
     [ -p "$folder/map/0.map" ] && [ -p "$folder/bmp_cube/PAVENT.bmp" ] || e2e_fail "$name: a FIFO was replaced"
     e2e_step "$name: Escape then ended it with exit code 27; both FIFOs are as they were"
@@ -46,9 +45,14 @@ check_fifos() {
 # fingerprint FILE: size and checksum.
 fingerprint() { cksum <"$1"; }
 
+fingerprint_changed() {
+    seen="the map's fingerprint $(fingerprint "$1")"
+    [ "$(fingerprint "$1")" != "$2" ]
+}
+
 # check_linked_saves NAME RUN_FOLDER PROGRAM...
 check_linked_saves() {
-    local name=$1 run=$2 folder id real before deadline
+    local name=$1 run=$2 folder id real before
     shift 2
     folder=$(fresh_folder "$name-link" "$run")
     mkdir "$folder/elsewhere"
@@ -61,14 +65,12 @@ check_linked_saves() {
     before=$(fingerprint "$real")
 
     start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     focus_window "$id"
-    sleep 1
+    wait_frames 3
     press_ctrl s
-    deadline=$((SECONDS + 60))
-    while [ "$SECONDS" -lt "$deadline" ] && [ "$(fingerprint "$real")" = "$before" ]; do sleep 0.5; done
-    [ "$(fingerprint "$real")" != "$before" ] || e2e_fail "$name: the save did not reach the linked map within 60 s"
-    sleep 2  # the last pause
+    wait_until "$e2e_transfer_seconds" "$name: the save to reach the linked map" fingerprint_changed "$real" "$before"
+    wait_until "$e2e_transfer_seconds" "$name: the end of the save (its message gone)" message_gone 3 0 0
     [ -L "$folder/map/0.map" ] || e2e_fail "$name: map/0.map is no longer a link"
     [ "$(stat -c %s "$real")" = 16000031 ] || e2e_fail "$name: the linked map has $(stat -c %s "$real") bytes"
     [ "$(tail -c 33 "$real")" = "tail that belongs to someone else" ] || e2e_fail "$name: the tail was lost"

@@ -9,6 +9,26 @@ e2e_fail() {
 
 e2e_step() { echo "  $*"; }
 
+# Deadlines, in seconds, generous for a slow and busy machine: a program start or a window that
+# opens (Wine's first window takes long), and a save or a load (seventeen steps of a frame and a
+# one-second pause each). Waits for a few frames are counted in the program's own frames instead.
+e2e_start_seconds=120
+e2e_transfer_seconds=120
+
+# wait_until SECONDS WHAT CONDITION...: runs CONDITION (a command) every 0.2 s until it succeeds;
+# after SECONDS fails, saying that WHAT was awaited and what the condition last saw: a condition
+# may put that into $seen.
+wait_until() {
+    local limit=$1 what=$2 deadline
+    shift 2
+    deadline=$((SECONDS + limit))
+    seen=""
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited ${limit} s for $what${seen:+; seen: $seen}"
+        sleep 0.2
+    done
+}
+
 # e2e_init: the build folder ($build, from ZUL_BUILD, default build), a scratch folder ($work),
 # a Wine prefix of the tests' own (so ending its wineserver ends only what the tests started),
 # and a trap that ends whatever the test started.
@@ -19,9 +39,14 @@ e2e_init() {
     case "$build" in /*) ;; *) build="$root/$build" ;; esac
     work=$(mktemp -d)
     program_pid=""
+    frame_file=""
+    frame_seconds=""
+    program_kind=""
+    log_start=0
     other_pid=""
     second_pid=""
     saved_layout=""
+    held_keys=""
     export WINEPREFIX="$build/wine-e2e"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
@@ -32,10 +57,12 @@ e2e_cleanup() {
     local status=$?
     if [ "$status" -ne 0 ] && [ -s "$work/program.log" ]; then
         echo "--- the end of the program's output:" >&2
-        tail -n 20 "$work/program.log" >&2
+        grep -v ':trace:fps:' "$work/program.log" | tail -n 20 >&2
     fi
     xdotool mouseup 1 2>/dev/null || true
     xdotool mouseup 3 2>/dev/null || true
+    # A key left down would repeat into whatever program the X server shows next.
+    [ -z "${held_keys:-}" ] || xdotool keyup $held_keys 2>/dev/null || true
     if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
     if [ -n "$other_pid" ]; then kill "$other_pid" 2>/dev/null || true; fi
     if [ -n "$second_pid" ]; then kill "$second_pid" 2>/dev/null || true; fi
@@ -57,12 +84,13 @@ restore_layout() {
     [ -z "$saved_layout" ] || setxkbmap "$saved_layout" 2>/dev/null || true
 }
 
-# prepare_wine: makes the Wine prefix the first time; that takes some seconds.
+# prepare_wine: makes the Wine prefix the first time; that takes some seconds, minutes on a busy
+# machine.
 prepare_wine() {
     e2e_require_tools wine wineserver wineboot
     [ -f "$WINEPREFIX/system.reg" ] && return 0
     e2e_step "preparing the Wine prefix $WINEPREFIX"
-    timeout 90 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
+    timeout 600 wineboot -i >"$work/wineboot.log" 2>&1 || e2e_fail "wineboot could not prepare $WINEPREFIX"
     wineserver -w
 }
 
@@ -80,19 +108,99 @@ fresh_folder() {
 # start_program FOLDER COMMAND...: runs the program in the background with FOLDER as its working
 # directory ("wine zul.exe" for the Windows program); sets program_pid. A test that runs two
 # programs at once keeps the other one's in second_pid, which e2e_cleanup ends as well.
+# The Linux program (a command named zul) gets count_frames preloaded, so program_frames counts
+# its frames; Wine reports the Windows program's frame rate in program.log (its fps channel).
 start_program() {
     local folder=$1
     shift
-    [ "$1" = wine ] && prepare_wine
-    (cd "$folder" && exec "$@") >>"$work/program.log" 2>&1 &
+    frame_file=""
+    frame_seconds=""
+    program_kind=other
+    log_start=$(stat -c %s "$work/program.log" 2>/dev/null || echo 0)
+    if [ "$1" = wine ]; then
+        prepare_wine
+        program_kind=wine
+        (cd "$folder" && WINEDEBUG=-all,+fps exec "$@") >>"$work/program.log" 2>&1 &
+    elif [ "$(basename "$1")" = zul ] && [ -f "$build/tests/count_frames.so" ]; then
+        program_kind=linux
+        frame_file=$(mktemp "$work/frames.XXXXXX")
+        (cd "$folder" && LD_PRELOAD="$build/tests/count_frames.so" ZUL_FRAME_COUNT_FILE="$frame_file" exec "$@") \
+            >>"$work/program.log" 2>&1 &
+    else
+        (cd "$folder" && exec "$@") >>"$work/program.log" 2>&1 &
+    fi
     program_pid=$!
+}
+
+# program_frames: how many frames the program started last has rendered (empty if they cannot be
+# counted: only the Linux program's are).
+program_frames() {
+    [ -n "$frame_file" ] || return 0
+    sed 's/^0*//; s/^$/0/' "$frame_file"
+}
+
+# frames_reached N: the program has rendered N frames, or has ended (a key like Escape ends it).
+frames_reached() {
+    local now
+    now=$(program_frames)
+    seen="$now frames"
+    [ "$now" -ge "$1" ] || ! kill -0 "$program_pid" 2>/dev/null
+}
+
+wine_frame_rate() {
+    local rate
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        frame_seconds=1  # it has ended: there are no more frames to wait for
+        return 0
+    fi
+    rate=$(tail -c +"$((log_start + 1))" "$work/program.log" | sed -n 's/.*:trace:fps:.*@ approx \([0-9.]*\)fps.*/\1/p' |
+        awk '$1 > 0 { rate = $1 } END { print rate }')
+    seen="${rate:-no} frame rate in Wine's log"
+    [ -n "$rate" ] && frame_seconds=$(awk -v rate="$rate" 'BEGIN { printf "%.3f", 1 / rate }')
+}
+
+# measure_frame_seconds: sets frame_seconds to how long a frame of the running program takes: ten
+# frames counted for the Linux program, the rate Wine reports for the Windows program, and one
+# second for a program that cannot be watched (then only message keys are pressed in it).
+measure_frame_seconds() {
+    local start frames
+    if [ -n "$frame_file" ]; then
+        frames=$(program_frames)
+        start=$(date +%s.%N)
+        wait_until "$e2e_start_seconds" "ten frames of the program" frames_reached $((frames + 10))
+        frame_seconds=$(awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { printf "%.3f", (end - start) / 10 }')
+    elif [ "$program_kind" = wine ]; then
+        wait_until "$e2e_start_seconds" "Wine's report of the program's frame rate" wine_frame_rate
+    else
+        frame_seconds=1
+    fi
+}
+
+# wait_frames N: until the program has rendered N more frames (or has ended): counted for the
+# Linux program, N frame times (at least 0.3 s) for the others, whose frames cannot be counted.
+wait_frames() {
+    local frames
+    if [ -n "$frame_file" ]; then
+        frames=$(program_frames)
+        wait_until "$e2e_start_seconds" "$1 more frames of the program (after frame $frames)" frames_reached $((frames + $1))
+    else
+        kill -0 "$program_pid" 2>/dev/null || return 0
+        [ -n "$frame_seconds" ] || measure_frame_seconds
+        kill -0 "$program_pid" 2>/dev/null || return 0
+        sleep "$(awk -v n="$1" -v t="$frame_seconds" 'BEGIN { s = n * t; printf "%.3f", s < 0.3 ? 0.3 : s }')"
+    fi
+}
+
+# program_ended: the program started by start_program has ended.
+program_ended() {
+    seen="the program still running"
+    ! kill -0 "$program_pid" 2>/dev/null
 }
 
 # expect_exit_code CODE WHAT: waits for the program to end and checks its exit code.
 expect_exit_code() {
-    local deadline=$((SECONDS + 20)) code=0
-    while kill -0 "$program_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
-    kill -0 "$program_pid" 2>/dev/null && e2e_fail "the program was still running 20 s after $2"
+    local code=0
+    wait_until "$e2e_start_seconds" "the program to end after $2" program_ended
     wait "$program_pid" || code=$?
     program_pid=""
     [ "$code" = "$1" ] || e2e_fail "the program ended with exit code $code after $2, expected $1"
@@ -121,10 +229,12 @@ window_geometry() {
 }
 
 # wait_for_window NAME TIMEOUT [WIDTH HEIGHT]: prints the id of a visible window named exactly
-# NAME (and of that size, if given) as soon as one shows up; fails after TIMEOUT seconds, or at
-# once when the program started by start_program has ended (its output then follows the failure).
+# NAME (and of that size, if given) as soon as one shows up; fails after TIMEOUT seconds (never
+# less than e2e_start_seconds), or at once when the program started by start_program has ended
+# (its output then follows the failure).
 wait_for_window() {
     local name=$1 timeout=$2 width=${3:-} height=${4:-}
+    [ "$timeout" -ge "$e2e_start_seconds" ] || timeout=$e2e_start_seconds
     local deadline=$((SECONDS + timeout)) id geometry
     while [ "$SECONDS" -lt "$deadline" ]; do
         if [ -n "${program_pid:-}" ] && ! kill -0 "$program_pid" 2>/dev/null; then
@@ -142,14 +252,19 @@ wait_for_window() {
     e2e_fail "no visible window named \"$name\"${width:+ of size ${width}x${height}} appeared within ${timeout} s"
 }
 
-# wait_for_geometry ID "X Y WIDTH HEIGHT" TIMEOUT: waits until the window stands there.
+window_stands() {
+    local geometry
+    geometry=$(window_geometry "$1")
+    seen="the window at/size \"$geometry\" (x y width height)"
+    [ "$geometry" = "$2" ]
+}
+
+# wait_for_geometry ID "X Y WIDTH HEIGHT" TIMEOUT: waits until the window stands there (TIMEOUT
+# is raised to a minute: a window that moves is a window that opens under Wine).
 wait_for_geometry() {
-    local deadline=$((SECONDS + $3))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        [ "$(window_geometry "$1")" = "$2" ] && return 0
-        sleep 0.2
-    done
-    e2e_fail "window is at/size \"$(window_geometry "$1")\" (x y width height), expected \"$2\""
+    local timeout=$3
+    [ "$timeout" -ge 60 ] || timeout=60
+    wait_until "$timeout" "the window at/size \"$2\"" window_stands "$1" "$2"
 }
 
 # expect_window_geometry ID X Y WIDTH HEIGHT
@@ -185,26 +300,31 @@ end_other_window() {
 }
 
 # refocus_window ID: gives the keyboard back to the window as a user does, with a click into it;
-# Wine makes its window the foreground window again only on a click (or a window manager's word).
+# Wine makes its window the foreground window again only on a click (or a window manager's word),
+# which the program takes in with its next frames.
 refocus_window() {
     focus_window "$1"
     xdotool click 1 2>/dev/null
-    sleep 0.5
+    wait_frames 3
 }
 
-# press_key KEY: a real press through the X server's test extension, held long enough for the
-# program's loop to see the key down before it comes up again.
+# press_key KEY: a real press through the X server's test extension, held for three frames of the
+# program, so that its loop sees the key down in one whole iteration before it comes up again.
 press_key() {
+    held_keys=$1
     xdotool keydown "$1" 2>/dev/null
-    sleep 0.3
+    wait_frames 3
     xdotool keyup "$1" 2>/dev/null
+    held_keys=""
 }
 
 # press_ctrl KEY: KEY held together with Ctrl, as press_key holds it.
 press_ctrl() {
+    held_keys="$1 ctrl"
     xdotool keydown ctrl keydown "$1" 2>/dev/null
-    sleep 0.3
+    wait_frames 3
     xdotool keyup "$1" keyup ctrl 2>/dev/null
+    held_keys=""
 }
 
 # yellow_pixels FILE ZOOM [X Y]: how many screen pixels of the progress message's place are pure
@@ -216,19 +336,44 @@ yellow_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# message_shown ZOOM X Y / message_gone ZOOM X Y: the progress or failure message is on screen
+# (more than 50 yellow pixels in its place), or is not (fewer than 10), in a window at (X, Y).
+message_shown() {
+    local yellow
+    screenshot "$work/message.png"
+    yellow=$(yellow_pixels "$work/message.png" "$@")
+    seen="$yellow yellow pixels in the message's place"
+    [ "$yellow" -gt 50 ]
+}
+
+message_gone() {
+    local yellow
+    screenshot "$work/message.png"
+    yellow=$(yellow_pixels "$work/message.png" "$@")
+    seen="$yellow yellow pixels in the message's place"
+    [ "$yellow" -lt 10 ]
+}
+
+# wait_for_transfer WHAT [ZOOM X Y]: a save or a load that was just started shows its progress
+# message, and it ends: the message stays until the last step is over and a new frame is shown.
+wait_for_transfer() {
+    local what=$1 zoom=${2:-3} x=${3:-0} y=${4:-0}
+    wait_until "$e2e_start_seconds" "$what: the progress message" message_shown "$zoom" "$x" "$y"
+    wait_until "$e2e_transfer_seconds" "$what: the end of the transfer (its message gone)" message_gone "$zoom" "$x" "$y"
+}
+
 # refused_save ID WHAT [ZOOM X Y]: Ctrl+S in the window ID (at zoom 3 at (0, 0) unless given)
-# shows its failure at once, and the message is gone after its one pause: a save that went on
-# would show its progress for eight seconds.
+# shows its failure at once, and the message is gone after its one pause and a few frames: a save
+# that went on would keep its progress on screen for sixteen one-second steps.
 refused_save() {
-    local id=$1 what=$2 zoom=${3:-3} x=${4:-0} y=${5:-0}
+    local id=$1 what=$2 zoom=${3:-3} x=${4:-0} y=${5:-0} limit
     refocus_window "$id"
+    [ -n "$frame_seconds" ] || measure_frame_seconds
     press_ctrl s
-    sleep 0.3
-    screenshot "$work/refused.png"
-    [ "$(yellow_pixels "$work/refused.png" "$zoom" "$x" "$y")" -gt 50 ] || e2e_fail "$what: no message on screen after Ctrl+S"
-    sleep 2.5
-    screenshot "$work/refused-after.png"
-    [ "$(yellow_pixels "$work/refused-after.png" "$zoom" "$x" "$y")" -lt 10 ] || e2e_fail "$what: the save went on"
+    wait_until "$e2e_start_seconds" "$what: the failure message after Ctrl+S" message_shown "$zoom" "$x" "$y"
+    limit=$(awk -v t="$frame_seconds" 'BEGIN { printf "%d", 8 + 10 * t + 0.999 }')
+    wait_until "$limit" "$what: the failure message to go after its one pause (a save that went on keeps it)" \
+        message_gone "$zoom" "$x" "$y"
 }
 
 # screenshot FILE: the whole screen into FILE (PNG), with FILE.rgb (raw 8-bit R, G, B) and
@@ -306,18 +451,20 @@ expect_backdrop_frame() {
         e2e_fail "noise: the pixels beside the border are not noise (greens:$greens)"
 }
 
-# wait_for_backdrop FILE ZOOM TIMEOUT: screenshots until the Backdrop checks pass (the window can
-# show up before its first frame is presented), then checks once more so a failure says why.
-wait_for_backdrop() {
-    local deadline=$((SECONDS + $3))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        screenshot "$1"
-        (expect_pixel_zoom "$1" "$2" && expect_backdrop_frame "$1" "$2") 2>/dev/null && return 0
-        sleep 0.5
-    done
+backdrop_frame_shown() {
     screenshot "$1"
-    expect_pixel_zoom "$1" "$2"
-    expect_backdrop_frame "$1" "$2"
+    seen=$( (expect_pixel_zoom "$1" "$2" && expect_backdrop_frame "$1" "$2") 2>&1) && return 0
+    seen=${seen#FAIL: }
+    return 1
+}
+
+# wait_for_backdrop FILE ZOOM TIMEOUT: screenshots until the Backdrop checks pass (the window can
+# show up before its first frame is presented); TIMEOUT is raised to a minute, since a window that
+# has just opened may take that long to show its first frame under Wine.
+wait_for_backdrop() {
+    local timeout=$3
+    [ "$timeout" -ge 60 ] || timeout=60
+    wait_until "$timeout" "the Backdrop at zoom $2 on screen" backdrop_frame_shown "$1" "$2"
 }
 
 # picture NAME: the 320 x 240 picture of a zoom-3 screenshot as work/NAME.ppm.
@@ -326,20 +473,20 @@ picture() {
     convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
 }
 
-# wait_for_start_view WHAT RUN_FOLDER [SECONDS]: Yaw and Pitch start at 0, so the view looks
-# straight at the start cell's ceiling, which fills it: waits up to SECONDS (default 20) until at
-# least 80 % of the zoom-3 picture shows colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture
-# work/start.ppm).
+start_view_shown() {
+    local shown
+    picture start
+    shown=$("$build/tests/picture_colours" "$work/start.ppm" "$1/bmp_cube/brickold2.bmp")
+    seen="$shown of 76800 pixels showing brickold2.bmp (at least 61440 expected)"
+    [ "$shown" -ge 61440 ]
+}
+
+# wait_for_start_view WHAT RUN_FOLDER: Yaw and Pitch start at 0, so the view looks straight at
+# the start cell's ceiling, which fills it: waits until at least 80 % of the zoom-3 picture shows
+# colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture work/start.ppm); the first frames of a
+# program that has just started may take a minute on a busy machine.
 wait_for_start_view() {
-    local deadline=$((SECONDS + ${3:-20})) shown
-    while :; do
-        picture start
-        shown=$("$build/tests/picture_colours" "$work/start.ppm" "$2/bmp_cube/brickold2.bmp")
-        [ "$shown" -ge 61440 ] && return 0
-        [ "$SECONDS" -lt "$deadline" ] ||
-            e2e_fail "$1 at start: only $shown of 76800 pixels show brickold2.bmp (at least 61440 expected)"
-        sleep 0.5
-    done
+    wait_until "$e2e_start_seconds" "$1 at start: the ceiling in brickold2.bmp" start_view_shown "$2"
 }
 
 # matching_pixels A B: how many pixels of two pictures of the same size are exactly equal.
@@ -376,16 +523,41 @@ expect_hud_shows() {
     [ "$shown" = "$ink" ] || e2e_fail "only $shown of the $ink HUD pixels are white on screen"
 }
 
-# show_background ID: from the start cell of world 0 the dungeon fills every view. Holding "["
-# brings ViewRadius down to 1 (it steps every 200 ms), and the right button turns the view to
-# Yaw 84, Pitch 74 (cursor (97, 313) at zoom 3), where no face is drawn: the Backdrop shows whole.
+hud_shown() {
+    seen=$( (expect_hud_shows "$1" "$2" "$3") 2>&1) && return 0
+    seen=${seen#FAIL: }
+    return 1
+}
+
+screen_hud_shown() {
+    screenshot "$work/hud-shot.png"
+    hud_shown "$work/hud-shot.png" 3 "$1"
+}
+
+backdrop_shown() {
+    screenshot "$work/backdrop-shot.png"
+    seen=$( (expect_backdrop_shows "$work/backdrop-shot.png" 3 "$1") 2>&1) && return 0
+    seen=${seen#FAIL: }
+    return 1
+}
+
+# show_background ID: from the start cell of world 0 the dungeon fills every view. "[" is held
+# until the status lines say ViewRadius is 1 (it steps every 200 ms and a frame), and the right
+# button until the view has turned to Yaw 84, Pitch 74 (cursor (97, 313) at zoom 3), where no
+# face is drawn: the Backdrop shows whole. The window is at (0, 0) at zoom 3.
 show_background() {
+    [ -s "$work/hud-radius-1.ppm" ] || "$build/tests/expected_picture" hud "$work/hud-radius-1.ppm" 1
+    [ -s "$work/backdrop-alone.ppm" ] || "$build/tests/expected_picture" backdrop "$work/backdrop-alone.ppm"
     focus_window "$1"
+    held_keys=bracketleft
     xdotool keydown bracketleft 2>/dev/null
-    sleep 3.5
+    wait_until "$e2e_start_seconds" "the status lines with ViewRadius 1 while \"[\" is held" \
+        screen_hud_shown "$work/hud-radius-1.ppm"
     xdotool keyup bracketleft 2>/dev/null
+    held_keys=""
     xdotool mousemove 97 313 mousedown 3 2>/dev/null
-    sleep 0.5
+    wait_until 60 "the Backdrop whole on screen while the right button turns the view" \
+        backdrop_shown "$work/backdrop-alone.ppm"
     xdotool mouseup 3 2>/dev/null
 }
 
@@ -400,54 +572,62 @@ check_window_and_exits() {
     "$build/tests/expected_picture" hud "$work/hud.ppm" 1  # show_background narrows the view to 1
 
     start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60)
+    id=$(wait_for_window ZUL "$e2e_start_seconds")
     expect_window_geometry "$id" 0 0 960 720
     show_background "$id"
-    wait_for_backdrop "$work/zoom3.png" 3 20
+    wait_for_backdrop "$work/zoom3.png" 3 60
     expect_backdrop_shows "$work/zoom3.png" 3 "$work/backdrop.ppm"
     expect_hud_shows "$work/zoom3.png" 3 "$work/hud.ppm"
     e2e_step "window 960x720 at (0, 0) shows the Backdrop and the status lines at zoom 3"
 
     focus_window "$id"
     press_key F1
-    id=$(wait_for_window ZUL 20 320 240)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 320 240)
     expect_window_geometry "$id" 0 0 320 240
-    wait_for_backdrop "$work/zoom1.png" 1 20
+    wait_for_backdrop "$work/zoom1.png" 1 60
     expect_hud_shows "$work/zoom1.png" 1 "$work/hud.ppm"
     e2e_step "F1 reopened it at 320x240 at (0, 0), showing the Backdrop and the status lines"
 
     xdotool mousemove 100 50 2>/dev/null
     press_key m
-    wait_for_geometry "$id" "100 50 320 240" 10
+    wait_for_geometry "$id" "100 50 320 240" 60
     e2e_step "M moved it to the cursor at (100, 50)"
 
     end_with_escape "$id"
     e2e_step "Escape ended it with exit code 27"
 
     start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     "$build/tests/send_close" "$id" || e2e_fail "could not ask the window to close"
     expect_exit_code 0 "the close request"
     e2e_step "a close request ended it with exit code 0"
 }
 
-# wait_for_still_picture FILE ZOOM HUD_PPM: the 320*ZOOM x 240*ZOOM picture at (0, 0) of the
-# screen, into FILE (PPM), once two screenshots half a second apart agree and the status lines
-# of HUD_PPM (an expected_picture HUD picture) are drawn in it, so it is a settled frame.
+# shown_picture FILE ZOOM: the 320*ZOOM x 240*ZOOM picture at (0, 0) of the screen into FILE (PPM).
+shown_picture() {
+    screenshot "$work/shown.png"
+    convert "$work/shown.png" -crop "$((320 * $2))x$((240 * $2))+0+0" +repage "$1"
+}
+
+# picture_settled FILE ZOOM [HUD_PPM]: the picture on screen is the same frame twice in a row, a
+# few frames apart, with the status lines of HUD_PPM in it (when given).
+picture_settled() {
+    local file=$1 zoom=$2 matching
+    shown_picture "$work/settling.ppm" "$zoom"
+    wait_frames 3
+    shown_picture "$file" "$zoom"
+    matching=$(matching_pixels "$file" "$work/settling.ppm")
+    seen="$((320 * 240 * zoom * zoom - matching)) screen pixels changed in 3 frames"
+    [ "$matching" = $((320 * 240 * zoom * zoom)) ] || return 1
+    [ -z "${3:-}" ] || hud_shown "$file" "$zoom" "$3"
+}
+
+# wait_for_still_picture FILE ZOOM [HUD_PPM]: the 320*ZOOM x 240*ZOOM picture at (0, 0) of the
+# screen, into FILE (PPM), once it is a settled frame: the same picture before and after the
+# program has rendered some frames, with the status lines of HUD_PPM (an expected_picture HUD
+# picture) drawn in it when given.
 wait_for_still_picture() {
-    local file=$1 zoom=$2 deadline=$((SECONDS + 30)) size="$((320 * $2))x$((240 * $2))"
-    screenshot "$work/still.png"
-    convert "$work/still.png" -crop "$size+0+0" +repage "$file"
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.5
-        cp "$file" "$work/still.previous.ppm"
-        screenshot "$work/still.png"
-        convert "$work/still.png" -crop "$size+0+0" +repage "$file"
-        [ "$(matching_pixels "$file" "$work/still.previous.ppm")" = $((320 * 240 * zoom * zoom)) ] &&
-            (expect_hud_shows "$file" "$zoom" "$3") 2>/dev/null && return 0
-    done
-    expect_hud_shows "$file" "$zoom" "$3"
-    e2e_fail "the picture on screen did not settle within 30 s"
+    wait_until "$e2e_start_seconds" "a settled picture on screen" picture_settled "$@"
 }
 
 # take_start_picture FILE FOLDER COMMAND...: the program started in FOLDER, its settled zoom-3
@@ -457,28 +637,27 @@ take_start_picture() {
     shift 2
     [ -s "$work/start-hud.ppm" ] || "$build/tests/expected_picture" hud "$work/start-hud.ppm" 12
     start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     wait_for_still_picture "$file" 3 "$work/start-hud.ppm"
     end_with_escape "$id"
+}
+
+picture_equals() {
+    local matching
+    shown_picture "$work/shown.ppm" 3
+    matching=$(matching_pixels "$work/shown.ppm" "$1")
+    seen="$matching of the 691200 screen pixels equal to it"
+    [ "$matching" = 691200 ]
 }
 
 # expect_start_picture FOLDER REFERENCE COMMAND...: the program started in FOLDER shows the
 # picture REFERENCE (it may take some frames to get there), and Escape ends it with 27.
 expect_start_picture() {
-    local folder=$1 reference=$2 id deadline matching=0
+    local folder=$1 reference=$2 id
     shift 2
     start_program "$folder" "$@"
-    id=$(wait_for_window ZUL 60 960 720)
-    deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        screenshot "$work/shot.png"
-        convert "$work/shot.png" -crop 960x720+0+0 +repage "$work/shown.ppm"
-        matching=$(matching_pixels "$work/shown.ppm" "$reference")
-        [ "$matching" = 691200 ] && break
-        sleep 0.5
-    done
-    [ "$matching" = 691200 ] ||
-        e2e_fail "only $matching of the 691200 screen pixels equal the build's own start picture"
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
+    wait_until "$e2e_start_seconds" "the build's own start picture on screen" picture_equals "$reference"
     end_with_escape "$id"
 }
 

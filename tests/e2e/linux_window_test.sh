@@ -12,33 +12,24 @@ e2e_require_tools xdotool import convert compare identify od setxkbmap
 zul="$build/run/zul"
 [ -x "$zul" ] || e2e_fail "$zul is missing; scripts/build makes it"
 
-# frames: how many frames the program started by start_counted has rendered so far.
-frames() { sed 's/^0*//; s/^$/0/' "$work/frames"; }
-
-start_counted() {
-    : >"$work/frames"
-    start_program "$build/run" env LD_PRELOAD="$build/tests/count_frames.so" ZUL_FRAME_COUNT_FILE="$work/frames" ./zul
-}
-
+# While the window is unmapped the program is watched for as long as 20 of the frames it renders
+# while shown take (at least 2 s); a frame already begun when it was unmapped may still end.
 check_unmapped_window_renders_nothing() {
-    local id before after
-    start_counted
-    id=$(wait_for_window ZUL 30 960 720)
+    local id before after watch
+    start_program "$build/run" ./zul
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     focus_window "$id"
-    sleep 1
-    before=$(frames)
-    sleep 1
-    [ "$(frames)" -gt "$before" ] || e2e_fail "no frames are rendered while the window is shown"
+    measure_frame_seconds
     xdotool windowunmap --sync "$id"
-    sleep 0.5
-    before=$(frames)
-    sleep 2
-    after=$(frames)
-    [ "$after" = "$before" ] || e2e_fail "$((after - before)) frames were rendered in 2 s while the window was unmapped"
+    sleep "$(awk -v t="$frame_seconds" 'BEGIN { printf "%.3f", t < 0.1 ? 0.5 : 5 * t }')"
+    watch=$(awk -v t="$frame_seconds" 'BEGIN { printf "%.1f", t < 0.1 ? 2 : 20 * t }')
+    before=$(program_frames)
+    sleep "$watch"
+    after=$(program_frames)
+    [ "$after" = "$before" ] || e2e_fail "$((after - before)) frames were rendered in $watch s while the window was unmapped"
     xdotool windowmap --sync "$id"
-    sleep 1
-    [ "$(frames)" -gt "$after" ] || e2e_fail "no frames are rendered after the window is shown again"
-    e2e_step "unmapped, the window rendered no frame in 2 s; shown again, it renders on"
+    wait_frames 1
+    e2e_step "unmapped, the window rendered no frame in $watch s (a frame took $frame_seconds s); shown again, it renders on"
     end_with_escape "$id"
 }
 
@@ -53,18 +44,18 @@ picture_at() {
 check_pointer_outside_changes_nothing() {
     local id left=200 top=100 edge outside ex ey ox oy
     start_program "$build/run" ./zul
-    id=$(wait_for_window ZUL 30 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     show_background "$id"
     xdotool mousemove "$left" "$top" 2>/dev/null
     press_key m
-    wait_for_geometry "$id" "$left $top 960 720" 10
+    wait_for_geometry "$id" "$left $top 960 720" 60
     for edge in "200 400 20 400" "1159 300 1500 300" "600 819 600 1100" "600 100 600 10"; do
         read -r ex ey ox oy <<<"$edge"
         xdotool mousemove "$ex" "$ey" mousedown 3 2>/dev/null
-        sleep 0.7
+        wait_frames 3
         picture_at edge "$left" "$top"
         xdotool mousemove "$ox" "$oy" 2>/dev/null
-        sleep 0.7
+        wait_frames 3
         picture_at outside "$left" "$top"
         xdotool mouseup 3 2>/dev/null
         [ "$(matching_pixels "$work/edge.ppm" "$work/outside.ppm")" = 691200 ] ||
@@ -79,13 +70,13 @@ check_pointer_outside_changes_nothing() {
 check_other_window_takes_the_buttons() {
     local id
     start_program "$build/run" ./zul
-    id=$(wait_for_window ZUL 30 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     show_background "$id"
-    sleep 0.5
+    wait_frames 3
     picture_at before 0 0
     focus_other_window
     xdotool mousemove 1400 1000 mousedown 1 2>/dev/null
-    sleep 1.5
+    wait_frames 10
     picture_at held 0 0
     xdotool mouseup 1 2>/dev/null
     [ "$(matching_pixels "$work/before.ppm" "$work/held.ppm")" = 691200 ] ||
@@ -100,16 +91,16 @@ check_layout_key() {
     local id
     [ "$1" = "before the start" ] && set_layout fr
     start_program "$build/run" ./zul
-    id=$(wait_for_window ZUL 30 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     if [ "$1" = "while running" ]; then
-        sleep 1
+        wait_frames 3
         set_layout fr
-        sleep 1
+        wait_frames 3
     fi
     focus_window "$id"
     xdotool mousemove 150 80 2>/dev/null
     press_key m
-    wait_for_geometry "$id" "150 80 960 720" 10
+    wait_for_geometry "$id" "150 80 960 720" 60
     e2e_step "French layout set $1: the key that types m moved the window"
     end_with_escape "$id"
     restore_layout
@@ -120,13 +111,13 @@ check_no_display() {
     for display in "" ":$((RANDOM + 1000))"; do
         started=$SECONDS
         code=0
-        (cd "$build/run" && DISPLAY=$display timeout 30 ./zul) >"$work/out.log" 2>"$work/err.log" || code=$?
+        (cd "$build/run" && DISPLAY=$display timeout "$e2e_start_seconds" ./zul) >"$work/out.log" 2>"$work/err.log" || code=$?
         message=$(cat "$work/err.log")
+        [ "$code" != 124 ] || e2e_fail "with DISPLAY=\"$display\" the program was still running after $e2e_start_seconds s"
         [ "$code" = 1 ] || e2e_fail "with DISPLAY=\"$display\" the program ended with $code, expected 1"
-        [ $((SECONDS - started)) -le 10 ] || e2e_fail "with DISPLAY=\"$display\" the program took $((SECONDS - started)) s to end"
         [ "$(wc -l <"$work/err.log")" = 1 ] && [[ "$message" == "zul: cannot open a window: "?* ]] ||
             e2e_fail "with DISPLAY=\"$display\" the program said \"$message\", expected one line \"zul: cannot open a window: ...\""
-        e2e_step "DISPLAY=\"$display\": exit code 1 within seconds, saying \"$message\""
+        e2e_step "DISPLAY=\"$display\": exit code 1 after $((SECONDS - started)) s, saying \"$message\""
     done
 }
 
@@ -134,7 +125,7 @@ check_started_elsewhere() {
     local id
     mkdir "$work/elsewhere"
     start_program "$work/elsewhere" "$zul"
-    id=$(wait_for_window ZUL 30 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     wait_for_start_view "started from another folder" "$build/run"
     e2e_step "started from another folder, the start view shows brickold2.bmp"
     end_with_escape "$id"

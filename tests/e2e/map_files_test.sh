@@ -13,32 +13,34 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_require_tools xdotool import convert compare identify od
 
+map_file_made() {
+    seen="the map folder holding \"$(ls "$1/map" | tr '\n' ' ')\""
+    [ -f "$1/map/0.map" ]
+}
+
 # save_and_check FOLDER ZOOM WHAT: Ctrl+S, the message on screen, then the file in place.
 save_and_check() {
-    local folder=$1 zoom=$2 what=$3 deadline
+    local folder=$1 zoom=$2 what=$3
     press_ctrl s
-    sleep 3
-    screenshot "$work/saving.png"
-    [ "$(yellow_pixels "$work/saving.png" "$zoom")" -gt 50 ] ||
-        e2e_fail "$what: no progress message on screen three seconds into the save"
-    deadline=$((SECONDS + 40))
-    while [ "$SECONDS" -lt "$deadline" ] && ! [ -f "$folder/map/0.map" ]; do sleep 0.5; done
-    [ -f "$folder/map/0.map" ] || e2e_fail "$what: map/0.map did not appear within 40 s"
+    wait_for_transfer "$what: the save" "$zoom"
+    wait_until "$e2e_transfer_seconds" "$what: map/0.map" map_file_made "$folder"
     [ "$(stat -c %s "$folder/map/0.map")" = 15999998 ] ||
         e2e_fail "$what: map/0.map has $(stat -c %s "$folder/map/0.map") bytes, expected 15999998"
     [ "$(ls "$folder/map")" = "0.map" ] || e2e_fail "$what: the map folder holds $(ls "$folder/map" | tr '\n' ' ')"
-    sleep 1.5
     e2e_step "$what: Ctrl+S showed its progress and wrote map/0.map of 15999998 bytes"
 }
 
-# no_save_elsewhere FOLDER ID WHAT: with another program's window focused, Ctrl+S held for three
-# seconds leaves the map folder empty; then the program's window ID gets the keyboard back.
+# no_save_elsewhere FOLDER ID WHAT: with another program's window focused, Ctrl+S held for ten
+# frames of the program leaves the map folder empty (a save would have made its new file at its
+# first step); then the program's window ID gets the keyboard back.
 no_save_elsewhere() {
     focus_other_window
+    held_keys="s ctrl"
     xdotool keydown ctrl keydown s 2>/dev/null
-    sleep 3
+    wait_frames 10
     xdotool keyup s keyup ctrl 2>/dev/null
-    sleep 1
+    held_keys=""
+    wait_frames 3
     [ -z "$(ls -A "$1/map")" ] || e2e_fail "$3: Ctrl+S typed into another window wrote $(ls "$1/map" | tr '\n' ' ')"
     end_other_window
     refocus_window "$2"
@@ -57,14 +59,29 @@ refused_beside() {
     e2e_step "$5: Ctrl+S failed at once and left the other program's new file alone"
 }
 
-# wait_for_save_end WHAT: the save into $folder ends with map/0.map of 15,999,998 bytes alone in
-# the map folder.
+new_file_gone() {
+    seen="the map folder holding \"$(ls "$folder/map" | tr '\n' ' ')\""
+    [ ! -e "$folder/map/0.map.saving" ]
+}
+
+only_the_map() {
+    seen="the map folder holding \"$(ls -A "$folder/map" | tr '\n' ' ')\""
+    [ "$(ls -A "$folder/map")" = 0.map ]
+}
+
+new_file_held() {
+    seen="the map folder holding \"$(ls "$folder/map" | tr '\n' ' ')\""
+    [ -e "$folder/map/0.map.saving" ]
+}
+
+# wait_for_save_end WHAT ZOOM X Y: the save into $folder, by the program whose window is at
+# (X, Y) at ZOOM, ends with map/0.map of 15,999,998 bytes alone in the map folder, and the program
+# shows its frames again (the progress message is gone).
 wait_for_save_end() {
-    local deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ] && [ -e "$folder/map/0.map.saving" ]; do sleep 0.5; done
+    wait_until "$e2e_transfer_seconds" "$1: the end of the save (no map/0.map.saving)" new_file_gone
+    wait_until "$e2e_transfer_seconds" "$1: the progress message to go" message_gone "$2" "$3" "$4"
     [ "$(ls "$folder/map")" = "0.map" ] || e2e_fail "$1: the map folder holds $(ls "$folder/map" | tr '\n' ' ')"
     [ "$(stat -c %s "$folder/map/0.map")" = 15999998 ] || e2e_fail "$1: map/0.map has $(stat -c %s "$folder/map/0.map") bytes"
-    sleep 1.5  # the last pause
     e2e_step "$1: the save ended with map/0.map of 15999998 bytes"
 }
 
@@ -91,25 +108,24 @@ linux_run="$build/run"
 [ -x "$linux_run/zul" ] || e2e_fail "$linux_run/zul is missing; scripts/build makes it"
 folder=$(fresh_folder linux "$linux_run")
 start_program "$folder" "$linux_run/zul"
-id=$(wait_for_window ZUL 30 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 focus_window "$id"
-sleep 1
+wait_for_start_view "Linux" "$folder"
 screenshot "$work/mode0.png"
 no_save_elsewhere "$folder" "$id" "Linux"
 save_and_check "$folder" 3 "Linux"
 end_with_escape "$id"
 
 start_program "$folder" "$linux_run/zul"
-id=$(wait_for_window ZUL 30 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 focus_window "$id"
+wait_for_start_view "Linux, started again" "$folder"
 press_key 2
-sleep 2
+wait_frames 3
 screenshot "$work/mode1.png"
 press_ctrl l
-sleep 3
-screenshot "$work/loading.png"
-[ "$(yellow_pixels "$work/loading.png" 3)" -gt 50 ] || e2e_fail "no progress message on screen during the load"
-sleep 18
+wait_for_transfer "Linux: the load"
+wait_frames 3
 screenshot "$work/loaded.png"
 before=$(differing "$work/mode1.png" "$work/mode0.png")
 after=$(differing "$work/loaded.png" "$work/mode0.png")
@@ -126,33 +142,33 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     folder=$(fresh_folder 日本 "$win_run")
     # The Linux program first, with the other dungeon, in a small window at (1200, 900).
     start_program "$folder" "$linux_run/zul"
-    lid=$(wait_for_window ZUL 30 960 720)
+    lid=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     focus_window "$lid"
     press_key 2
     press_key F1
-    lid=$(wait_for_window ZUL 20 320 240)
+    lid=$(wait_for_window ZUL "$e2e_start_seconds" 320 240)
     xdotool mousemove 1200 900 2>/dev/null
     press_key m
-    wait_for_geometry "$lid" "1200 900 320 240" 10
+    wait_for_geometry "$lid" "1200 900 320 240" 60
     second_pid=$program_pid
     start_program "$folder" wine zul.exe
-    wid=$(wait_for_window ZUL 60 960 720)
+    wid=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     wait_for_start_view "Wine in 日本" "$folder"
     e2e_step "Wine: the pictures load in a folder named 日本"
     no_save_elsewhere "$folder" "$wid" "Wine"
 
     refocus_window "$wid"
     press_ctrl s
-    sleep 2
+    wait_until "$e2e_start_seconds" "Wine: the new file of its save" new_file_held
     refused_beside "$lid" 1 1200 900 "Linux, while the Windows program saves"
-    wait_for_save_end "Wine, the first save in 日本"
+    wait_for_save_end "Wine, the first save in 日本" 3 0 0
     cp "$folder/map/0.map" "$work/wine.map"
 
     refocus_window "$lid"
     press_ctrl s
-    sleep 2
+    wait_until "$e2e_start_seconds" "Linux: the new file of its save" new_file_held
     refused_beside "$wid" 3 0 0 "Wine, while the Linux program saves"
-    wait_for_save_end "Linux"
+    wait_for_save_end "Linux" 1 1200 900
     ! cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "the Linux program's save did not reach map/0.map"
 
     # A second copy of the Windows program in the same Wine prefix, in a small window at (1200, 500).
@@ -172,19 +188,18 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
 
     refocus_window "$wid"
     press_ctrl s
+    wait_until "$e2e_start_seconds" "Wine: the progress of the second save in 日本" message_shown 3 0 0
+    # The second copy loads while the save is under way, a few seconds into it.
     sleep 2.5
     refocus_window "$bid"
     press_ctrl l
-    sleep 0.5
+    wait_until "$e2e_start_seconds" "Wine: the progress of the second copy's load" message_shown 1 1200 500
     refocus_window "$wid"
-    screenshot "$work/saving.png"
-    [ "$(yellow_pixels "$work/saving.png" 3)" -gt 50 ] || e2e_fail "Wine: the second save in 日本 shows no progress"
-    [ "$(yellow_pixels "$work/saving.png" 1 1200 500)" -gt 20 ] || e2e_fail "Wine: the second copy's load shows no progress"
     # The map that the second copy reads is moved aside as 0.map.replaced, and goes once its load
     # ends, some seconds after the save.
-    deadline=$((SECONDS + 60))
-    while [ "$SECONDS" -lt "$deadline" ] && [ "$(ls -A "$folder/map")" != 0.map ]; do sleep 0.5; done
-    wait_for_save_end "Wine, the second save in 日本, with the second copy loading"
+    wait_until "$e2e_transfer_seconds" "Wine: the second save's new file in place of the map" new_file_gone
+    wait_until "$e2e_transfer_seconds" "Wine: the map moved aside to go with the second copy's load" only_the_map
+    wait_for_save_end "Wine, the second save in 日本, with the second copy loading" 3 0 0
     cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "Wine: the second save in 日本 differs from the first"
     e2e_step "Wine: the second save in 日本 wrote the same map as the first while the second copy loaded it"
 

@@ -12,11 +12,11 @@ clone="$work/clone"
 copy_sources "$clone"
 [ ! -e "$clone/build" ] || e2e_fail "the copy of the sources holds a build folder"
 
-# start_run: scripts/run in the copy, and the id of its window; the first run builds, so the
-# window may take a while.
+# start_run: scripts/run in the copy, and the id of its window; the first run builds the program
+# from scratch, which takes minutes on a busy two-core machine.
 start_run() {
     start_program "$clone" scripts/run
-    id=$(wait_for_window ZUL 180 960 720)
+    id=$(wait_for_window ZUL 1200 960 720)
 }
 
 echo "run_script: scripts/run from a clean copy of the sources on $DISPLAY"

@@ -13,41 +13,48 @@ e2e_require_tools xdotool import convert compare identify od
 # share NAME PICTURE: how many of the picture's 76,800 pixels show colours of bmp_cube/PICTURE.
 share() { "$colours" "$work/$1.ppm" "$run/bmp_cube/$2"; }
 
-# expect_share NAME PICTURE AT_LEAST WHAT
-expect_share() {
-    local got
-    got=$(share "$1" "$2")
-    [ "$got" -ge "$3" ] || e2e_fail "$4: only $got of 76800 pixels show $2 (at least $3 expected)"
+# looking_down: the picture shows the floor's and the walls' pictures.
+looking_down() {
+    local floor walls
+    picture down
+    floor=$(share down PAVENT.bmp)
+    walls=$(share down brickold2.bmp)
+    seen="$floor pixels of PAVENT.bmp and $walls of brickold2.bmp of 76800 (at least 7680 of each expected)"
+    [ "$floor" -ge 7680 ] && [ "$walls" -ge 7680 ]
 }
 
-# hold BUTTON X Y SECONDS NAME: holds a mouse button with the cursor at (X, Y), takes the picture
-# while it is held, then lets go.
-hold() {
-    xdotool mousemove "$2" "$3" mousedown "$1" 2>/dev/null
-    sleep "$4"
-    picture "$5"
-    xdotool mouseup "$1" 2>/dev/null
+# flown_on: the picture has moved on from work/level.ppm, and still shows walls.
+flown_on() {
+    local walls
+    picture flown
+    matching=$(matching_pixels "$work/level.ppm" "$work/flown.ppm")
+    walls=$(share flown brickold2.bmp)
+    seen="$matching of 76800 pixels unchanged (fewer than 61440 expected), $walls showing brickold2.bmp"
+    [ "$matching" -lt 61440 ] && [ "$walls" -ge 7680 ]
 }
 
 check_program() {
     local what=$1 id matching
-    id=$(wait_for_window ZUL 60 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     focus_window "$id"
     wait_for_start_view "$what" "$run"
     e2e_step "$what: the start view shows the ceiling in brickold2.bmp"
 
     # Cursor (600, 560) at zoom 3: Yaw 420, Pitch 156, looking down across the floor.
-    hold 3 600 560 0.8 down
-    expect_share down PAVENT.bmp 7680 "$what looking down"
-    expect_share down brickold2.bmp 7680 "$what looking down"
+    xdotool mousemove 600 560 mousedown 3 2>/dev/null
+    wait_until 60 "$what: the view turned down with the right button held" looking_down
+    xdotool mouseup 3 2>/dev/null
     e2e_step "$what: the right button turned the view to floors in PAVENT.bmp and walls in brickold2.bmp"
 
-    # The right button steers without moving; the left one flies along the same view.
-    hold 3 480 360 0.8 level
-    hold 1 480 360 1.5 flown
-    matching=$(matching_pixels "$work/level.ppm" "$work/flown.ppm")
-    [ "$matching" -lt 61440 ] || e2e_fail "$what: flying left $matching of 76800 pixels unchanged"
-    expect_share flown brickold2.bmp 7680 "$what after flying"
+    # The right button steers without moving; the left one flies along the same view, one step a
+    # frame, for as long as it is held.
+    xdotool mousemove 480 360 mousedown 3 2>/dev/null
+    wait_frames 3
+    picture level
+    xdotool mouseup 3 2>/dev/null
+    xdotool mousedown 1 2>/dev/null
+    wait_until 60 "$what: the picture moving on with the left button held" flown_on
+    xdotool mouseup 1 2>/dev/null
     e2e_step "$what: the left button flew on ($matching of 76800 pixels unchanged)"
 
     end_with_escape "$id"

@@ -20,8 +20,17 @@ trap 'status=$?; set +e; stop_weston; stop_sway; (exit "$status"); e2e_cleanup' 
 
 # start_weston BACKEND: a weston of the test's own, in a private runtime folder: no panel, no
 # animations, a black background, so the program's window is the only thing it shows.
+weston_listens() {
+    seen="no socket $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0
+    kill -0 "$weston_pid" 2>/dev/null || {
+        cat "$weston_log" >&2
+        e2e_fail "weston ended before it listened on $WAYLAND_DISPLAY"
+    }
+    return 1
+}
+
 start_weston() {
-    local _
     export XDG_RUNTIME_DIR="$work/runtime-$1"
     export WAYLAND_DISPLAY=zul-test
     mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -31,9 +40,8 @@ start_weston() {
     weston --backend="$1-backend.so" --config="$work/weston.ini" --socket="$WAYLAND_DISPLAY" \
         --width=1400 --height=1100 >"$work/weston-$1.log" 2>&1 &
     weston_pid=$!
-    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0; sleep 0.1; done
-    cat "$work/weston-$1.log" >&2
-    e2e_fail "weston's $1 back end did not start"
+    weston_log="$work/weston-$1.log"
+    wait_until "$e2e_start_seconds" "weston's $1 back end to listen" weston_listens
 }
 
 stop_weston() {
@@ -43,33 +51,50 @@ stop_weston() {
     weston_pid=""
 }
 
+wayland_window_shown() {
+    local size
+    kill -0 "$program_pid" 2>/dev/null || e2e_fail "the program ended before its ${1}x$2 window appeared"
+    screenshot "$work/weston.png"
+    size=$(convert "$work/weston.png" -crop 1400x1100+0+0 +repage "$work/empty.png" -compose difference -composite \
+        -threshold 0 -bordercolor black -border 1 -trim -format '%wx%h' info: 2>/dev/null)
+    seen="weston showing ${size:-nothing} of the program"
+    [ "$size" = "${1}x$2" ]
+}
+
 # wait_for_wayland_window WIDTH HEIGHT: weston places the window where it likes, so its size is
 # read from screenshots of weston's output: the part that differs from weston's own picture
 # before the program started (a black background and weston's pointer, which the test never moves).
 wait_for_wayland_window() {
-    local deadline=$((SECONDS + 20)) size
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        kill -0 "$program_pid" 2>/dev/null || e2e_fail "the program ended before its ${1}x$2 window appeared"
-        screenshot "$work/weston.png"
-        size=$(convert "$work/weston.png" -crop 1400x1100+0+0 +repage "$work/empty.png" -compose difference -composite \
-            -threshold 0 -bordercolor black -border 1 -trim -format '%wx%h' info: 2>/dev/null)
-        [ "$size" = "${1}x$2" ] && return 0
-        sleep 0.3
-    done
-    e2e_fail "weston shows ${size:-nothing} of the program, expected its ${1}x$2 window"
+    wait_until "$e2e_start_seconds" "the program's ${1}x$2 window on weston" wayland_window_shown "$1" "$2"
+}
+
+# weston_drawn: weston's output on screen is its own black background (the X server's grey
+# pattern shows there until weston has drawn), where only its pointer is not black, and the
+# same as at the last look (weston draws its pointer where the X server's pointer came in).
+weston_drawn() {
+    local lit differing=none
+    [ -f "$work/empty.png" ] && mv "$work/empty.png" "$work/empty.previous.png"
+    screenshot "$work/empty.png"
+    convert "$work/empty.png" -crop 1400x1100+0+0 +repage "$work/empty.png"
+    lit=$(convert "$work/empty.png" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
+    [ -f "$work/empty.previous.png" ] && differing=$(compare -metric AE "$work/empty.png" "$work/empty.previous.png" null: 2>&1 || true)
+    seen="$lit pixels of weston's output not black (fewer than 2000 expected), $differing changed since the last look"
+    [ "$lit" -lt 2000 ] && [ "$differing" = 0 ]
 }
 
 check_on_weston_with_a_seat() {
     local compositor zoom
     start_weston x11
-    compositor=$(timeout 20 xdotool search --sync --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n 1) ||
-        e2e_fail "weston's X11 back end showed no window"
+    compositor=$(timeout "$e2e_start_seconds" xdotool search --sync --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n 1) ||
+        e2e_fail "weston's X11 back end showed no window within $e2e_start_seconds s"
     xdotool mousemove 1590 1190 2>/dev/null
     xdotool windowfocus --sync "$compositor" 2>/dev/null || true
-    sleep 1
-    screenshot "$work/empty.png"
-    convert "$work/empty.png" -crop 1400x1100+0+0 +repage "$work/empty.png"
-    (cd "$build/run" && SDL_VIDEODRIVER=wayland exec ./zul) >"$work/out.log" 2>"$work/err.log" &
+    wait_until "$e2e_start_seconds" "weston's own picture (a black background)" weston_drawn
+    # Its frames are counted as start_program counts them, so that keys are held for three.
+    frame_file="$work/wayland-frames"
+    : >"$frame_file"
+    (cd "$build/run" && SDL_VIDEODRIVER=wayland LD_PRELOAD="$build/tests/count_frames.so" ZUL_FRAME_COUNT_FILE="$frame_file" \
+        exec ./zul) >"$work/out.log" 2>"$work/err.log" &
     program_pid=$!
     wait_for_wayland_window 960 720
     e2e_step "native Wayland: the window shows at 960x720"
@@ -90,8 +115,9 @@ check_on_weston_without_a_seat() {
     start_weston headless
     for display in "" "$DISPLAY"; do
         code=0
-        (cd "$build/run" && DISPLAY=$display SDL_VIDEODRIVER=wayland timeout 30 ./zul) >"$work/out.log" 2>"$work/err.log" || code=$?
+        (cd "$build/run" && DISPLAY=$display SDL_VIDEODRIVER=wayland timeout "$e2e_start_seconds" ./zul) >"$work/out.log" 2>"$work/err.log" || code=$?
         message=$(cat "$work/err.log")
+        [ "$code" != 124 ] || e2e_fail "without a seat (DISPLAY=\"$display\") the program was still running after $e2e_start_seconds s"
         [ "$code" = 1 ] || e2e_fail "without a seat (DISPLAY=\"$display\") the program ended with $code, expected 1"
         [ "$message" = "zul: cannot open a window: the Wayland compositor offers no seat (no keyboard or mouse)" ] ||
             e2e_fail "without a seat (DISPLAY=\"$display\") the program said \"$message\""

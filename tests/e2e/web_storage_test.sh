@@ -12,38 +12,27 @@ web="$build/web"
 tests="$(dirname "$0")/../web"
 [ -f "$web/zul.html" ] || e2e_fail "$web/zul.html is missing; scripts/build --web makes it"
 
-# still_picture FILE: the 960 x 720 picture at (0, 0), once two screenshots a second apart agree.
-still_picture() {
-    local deadline=$((SECONDS + 30))
-    screenshot "$work/still.png"
-    convert "$work/still.png" -crop 960x720+0+0 +repage "$1"
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 1
-        cp "$1" "$work/still.previous.ppm"
-        screenshot "$work/still.png"
-        convert "$work/still.png" -crop 960x720+0+0 +repage "$1"
-        [ "$(matching_pixels "$1" "$work/still.previous.ppm")" = $((960 * 720)) ] && return 0
-    done
-    e2e_fail "the picture on screen did not settle within 30 s"
-}
-
 echo "web_storage: map 0 of zul.html in headless Chromium, beside zul on $DISPLAY"
 "$build/tests/expected_picture" message "$work/saving_failed.ppm" "Saving failed"
 "$build/tests/expected_picture" message "$work/loading_failed.ppm" "Loading failed"
 folder=$(fresh_folder linux "$build/run")
+map_saved() {
+    seen="the map folder holding \"$(ls "$folder/map" | tr '\n' ' ')\""
+    [ "$(ls "$folder/map")" = 0.map ]
+}
+
 start_program "$folder" "$build/run/zul"
-id=$(wait_for_window ZUL 60 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 focus_window "$id"
+wait_for_start_view "the Linux program" "$folder"
 press_key 2
 press_ctrl s
-deadline=$((SECONDS + 40))
-while [ "$SECONDS" -lt "$deadline" ] && ! [ -f "$folder/map/0.map" ]; do sleep 0.5; done
-[ -f "$folder/map/0.map" ] || e2e_fail "the Linux program did not save map/0.map within 40 s"
-sleep 2
+wait_for_transfer "the Linux program's save"
+wait_until "$e2e_transfer_seconds" "the Linux program's map/0.map" map_saved
 press_key 1
 press_ctrl l
-sleep 20
-still_picture "$work/linux_loaded.ppm"
+wait_for_transfer "the Linux program's load"
+wait_for_still_picture "$work/linux_loaded.ppm" 3
 end_with_escape "$id"
 e2e_step "the Linux program saved world 2 and showed it loaded into world 1"
 

@@ -34,9 +34,9 @@ wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 started=$SECONDS
 code=0
-(cd "$run" && env -u DISPLAY timeout 60 wine zul.exe) >"$work/nodisplay.log" 2>&1 || code=$?
+(cd "$run" && env -u DISPLAY timeout "$e2e_start_seconds" wine zul.exe) >"$work/nodisplay.log" 2>&1 || code=$?
 wineserver -k 2>/dev/null || true
+[ "$code" != 124 ] || e2e_fail "without a display the program was still running after $e2e_start_seconds s"
 [ "$code" = 1 ] || e2e_fail "without a display the program ended with exit code $code, expected 1"
-[ $((SECONDS - started)) -le 20 ] || e2e_fail "without a display the program took $((SECONDS - started)) s to end"
-e2e_step "without a display it ended with exit code 1"
+e2e_step "without a display it ended with exit code 1 after $((SECONDS - started)) s"
 echo "windows_program: passed"
