@@ -194,7 +194,12 @@ check_on_sway() {
     local zoom windows=1 output
     start_sway
     "$build/tests/expected_picture" hud "$work/hud.ppm" 12
-    (cd "$build/run" && SDL_VIDEODRIVER=wayland exec ./zul) >"$work/out.log" 2>"$work/err.log" &
+    # Counted as on weston: a key held for a guessed second instead would repeat, and reopen the
+    # window many times over.
+    frame_file="$work/sway-frames"
+    : >"$frame_file"
+    (cd "$build/run" && SDL_VIDEODRIVER=wayland LD_PRELOAD="$build/tests/count_frames.so" ZUL_FRAME_COUNT_FILE="$frame_file" \
+        exec ./zul) >"$work/out.log" 2>"$work/err.log" &
     program_pid=$!
     wait_for_sway_picture 1 "started"
     e2e_step "sway: the 960x720 window tiled at 1200x720 shows the whole picture, centred on black"
