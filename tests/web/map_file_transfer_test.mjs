@@ -23,10 +23,7 @@ const EDGE_PIXELS = 691200 / 10;
 const digest = (bytes) => `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
 
 // Chooses the file in the page's "Open a map file" chooser, as the user's file dialog does.
-async function openMapFile(page, file) {
-  const { result } = await page.send('Runtime.evaluate', { expression: 'document.getElementById("open-map-file")' });
-  await page.send('DOM.setFileInputFiles', { files: [file], objectId: result.objectId });
-}
+const openMapFile = (page, file) => page.chooseFile('#open-map-file', file);
 
 const linuxMap = fs.readFileSync(linuxMapFile);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-maps-'));
@@ -37,19 +34,16 @@ const browser = await openBrowser();
 const page = browser.page;
 await runTest(browser, server, async () => {
   await page.open(`${server.url}/zul.html`);
-  await page.send('DOM.enable');
   await openMapFile(page, shortFile);
   await page.waitFor(`${LINE}.includes('is no map')`, 10000, 'a file one byte short of a map was not refused');
   expect(await storedMaps(page) === '{}', 'a refused file was stored');
   console.log(`  a file one byte short of a map was refused: "${await page.evaluate(LINE)}"`);
 
-  const downloads = path.join(scratch, 'downloads');
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.press('2');
   await page.pressWithControl('s');
   await page.waitFor('Module.zulMapsStored >= 1', 50000, 'Ctrl+S did not store map 0');
   await page.evaluate('document.getElementById("download-map").click()');
-  const downloaded = path.join(downloads, '0.map');
+  const downloaded = path.join(browser.downloads, '0.map');
   for (const deadline = Date.now() + 20000; !(fs.existsSync(downloaded) && fs.statSync(downloaded).size === MAP_BYTES); await sleep(250)) {
     expect(Date.now() < deadline, `no 0.map of ${MAP_BYTES} bytes was downloaded within 20 s`);
   }
@@ -58,7 +52,7 @@ await runTest(browser, server, async () => {
   console.log('  "Download map 0" gave the exact bytes of the Linux program\'s save of the same world');
 
   // A fresh start with nothing stored: the Linux program's file becomes map 0.
-  await page.send('Storage.clearDataForOrigin', { origin: server.url, storageTypes: 'indexeddb' });
+  await page.clearStorage(server.url);
   await page.reload();
   await openMapFile(page, linuxMapFile);
   await page.waitFor(`${LINE}.includes('is now map 0')`, 20000, 'the Linux program\'s map file was not taken as map 0');

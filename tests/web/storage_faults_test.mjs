@@ -77,8 +77,9 @@ const FAULTS = [
   },
   {
     name: 'the origin\'s quota is smaller than the map',
-    make: (page, origin) => page.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1000000 }),
-    lift: (page, origin) => page.send('Storage.overrideQuotaForOrigin', { origin }),
+    needs: 'quota override',
+    make: (page, origin) => page.overrideQuota(origin, 1000000),
+    lift: (page, origin) => page.overrideQuota(origin),
     stored: 'old',
   },
   {
@@ -94,7 +95,7 @@ const FAULTS = [
       await page.evaluate(SIGNAL_THE_WRITE);
       page.cleared = (async () => {
         await page.waitFor('window.zulTestWriting', SAVE_MS + 20000, 'the save did not start its write');
-        await page.send('Storage.clearDataForOrigin', { origin, storageTypes: 'indexeddb' });
+        await page.clearStorage(origin);
         await page.evaluate('window.zulTestRelease = true');
       })();
     },
@@ -122,6 +123,10 @@ await runTest(browser, server, async () => {
   console.log(`  the start world is stored as map 0 (${oldMap})`);
   await page.press('2');
   for (const fault of FAULTS) {
+    if (fault.needs && page.lacks(fault.needs)) {
+      console.log(`  ${fault.name}: not tried in ${page.browser}, since ${page.lacks(fault.needs)}`);
+      continue;
+    }
     await fault.make(page, origin);
     const started = Date.now();
     await page.pressWithControl('s');

@@ -16,11 +16,11 @@ await runTest(browser, server, async () => {
   second = await browser.openPage();
   await second.open(`${server.url}/zul.html`);
   // Keys go to the tab in front, as they do for a user.
-  await first.send('Page.bringToFront');
+  await first.bringToFront();
   await first.press('2');
   await first.pressWithControl('s');
   await sleep(2000);
-  await second.send('Page.bringToFront');
+  await second.bringToFront();
   const started = Date.now();
   await second.pressWithControl('s');
   await waitForMessage(second, messageInk(readPpm(failedFile), 1), 5000, 'the second tab did not show "Saving failed" at once');

@@ -137,7 +137,7 @@ async function checkEscape(page) {
 
 // A browser that gives pages no WebGL: the program cannot open its window, and the page says so.
 async function checkWithoutWebGL(url) {
-  const browser = await openBrowser(['--disable-3d-apis']);
+  const browser = await openBrowser({ webgl: false });
   try {
     await browser.page.navigate(url);
     await browser.page.waitFor('typeof Module !== "undefined" && Module.zulExitCode !== null', 60000,

@@ -84,6 +84,7 @@ const GESTURES = [
     async touch(page) {
       await page.touch('touchStart', [DRAG[0]]);
       for (const point of DRAG.slice(1)) await page.touch('touchMove', [point]);
+      await page.nextFrames(2);  // the program sees the finger at its last point
       await page.touch('touchEnd');
     },
     // The same view as the right button dragged over the same pixels of the picture on a desktop
@@ -97,6 +98,7 @@ const GESTURES = [
       await page.mouse('mouseMoved', ...onDesktop[0]);
       await page.mouse('mousePressed', ...onDesktop[0], 'right');
       for (const point of onDesktop.slice(1)) await page.mouse('mouseMoved', ...point, 'right');
+      await page.nextFrames(2);
       await page.mouse('mouseReleased', ...onDesktop.at(-1), 'right');
       const byMouse = await page.shownFrame({ steady: true });
       await page.emulateTouchScreen(...SCREENS[0].size);
@@ -108,6 +110,7 @@ const GESTURES = [
   {
     name: 'a touch that the page cancels',
     settles: true,
+    needs: 'touch cancel',
     async touch(page) {
       await page.touch('touchStart', [DRAG[0]]);
       await sleep(300);
@@ -156,6 +159,10 @@ async function checkGestures(page) {
   // Where the viewer has flown to, spinning cubes may be in view, so there the frames are taken
   // half a second after the fingers have lifted, when it has stopped.
   for (const gesture of GESTURES) {
+    if (gesture.needs && page.lacks(gesture.needs)) {
+      step(`${gesture.name}: not tried in ${page.browser}, since ${page.lacks(gesture.needs)}`);
+      continue;
+    }
     const frame = async () => {
       if (!gesture.settles) await sleep(500);
       return page.shownFrame({ steady: gesture.settles });
