@@ -99,6 +99,10 @@ const PROTOCOL_TIMEOUT_MS = 300000;
 const PAGE_LOAD_MS = 120000;
 // A few frames may take this long while the program saves or loads, or the machine is busy.
 const FRAME_WAIT_MS = 60000;
+// A picture settles within this many frames (a turn, a zoom, a texture or a world shown), and is
+// given a minute at least.
+const SETTLE_FRAMES = 600;
+const SETTLE_MIN_MS = 60000;
 
 // The browser with a fresh profile; with { webgl: false } one that gives pages no WebGL. Returns
 // the first page, openPage() for another tab of the same profile (so with the same storage), the
@@ -135,6 +139,11 @@ export async function openBrowser({ webgl = true } = {}) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// How long the tests wait, generous for a slow, busy machine: for what a key press, a tap or a
+// call into the page does, and for a save or a load (seventeen one-second steps and the store).
+export const WAIT_MS = 60000;
+export const SAVE_WAIT_MS = 180000;
 
 // What Firefox's WebDriver BiDi cannot do that a test would ask of it.
 const FIREFOX_LACKS = {
@@ -233,13 +242,23 @@ class Page {
     }
   }
 
+  // Waits until expression holds; the failure says what was awaited and what the page showed.
   async waitFor(expression, timeoutMs, what) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       if (await this.evaluate(`!!(${expression})`)) return;
-      if (Date.now() > deadline) throw new Error(`${what} within ${timeoutMs / 1000} s`);
+      if (Date.now() > deadline) throw new Error(`${what} within ${timeoutMs / 1000} s (awaited: ${expression}); the page showed ${await this.state()}`);
       await sleep(200);
     }
+  }
+
+  // What the page shows, for failure messages: the frame count and the lines under the picture.
+  async state() {
+    return this.evaluate(`(() => {
+      const text = (id) => (document.getElementById(id) || {}).textContent || '';
+      const frames = typeof Module !== 'undefined' && Module.zulFrames ? Module.zulFrames.frames : 'no';
+      return frames + ' frames, the line "' + text('status') + '", the storage line "' + text('storage') + '"';
+    })()`).catch((error) => `nothing readable (${error.message})`);
   }
 
   async bringToFront() {
@@ -339,7 +358,7 @@ class Page {
   }
 
   // The 320 x 240 frame behind the picture as the page shows it, at whatever size; steady: once
-  // two screenshots half a second apart agree.
+  // it has settled (see steadyScreenshot).
   async shownFrame({ steady = false } = {}) {
     const box = await this.boxOf('#canvas');
     return unzoom(steady ? await this.steadyScreenshot(box.width, box.height) : await this.screenshot(box.width, box.height));
@@ -359,15 +378,26 @@ class Page {
     return decodePng(Buffer.from(data, 'base64'));
   }
 
-  // Screenshots until two in a row, half a second apart, are the same picture.
-  async steadyScreenshot(width, height, timeoutMs = 20000) {
-    const deadline = Date.now() + timeoutMs;
+  // The shown picture once it has settled: the same in two screenshots with at least one frame
+  // drawn between them. The deadline grows with the frame time seen meanwhile, so a slow
+  // machine gets as many frames as a fast one.
+  async steadyScreenshot(width, height) {
+    const started = Date.now();
+    let slowestFrameMs = 0;
     let last = await this.screenshot(width, height);
     for (;;) {
-      await sleep(500);
+      const before = Date.now();
+      await this.nextFrames(2);
+      slowestFrameMs = Math.max(slowestFrameMs, (Date.now() - before) / 2);
       const shot = await this.screenshot(width, height);
-      if (differingPixels(shot, last) === 0) return shot;
-      if (Date.now() > deadline) throw new Error(`the picture did not settle within ${timeoutMs / 1000} s`);
+      const differing = differingPixels(shot, last);
+      if (differing === 0) return shot;
+      const timeoutMs = Math.max(SETTLE_MIN_MS, SETTLE_FRAMES * slowestFrameMs);
+      if (Date.now() - started > timeoutMs) {
+        throw new Error(`the picture did not settle within ${Math.round(timeoutMs / 1000)} s (${SETTLE_FRAMES} frames of `
+          + `${Math.round(slowestFrameMs)} ms, or a minute): the last two screenshots, two frames apart, differ in `
+          + `${differing} pixels; the page showed ${await this.state()}`);
+      }
       last = shot;
     }
   }

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
 } from './browser.mjs';
 import { expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS } from './map_storage.mjs';
 
@@ -35,19 +35,20 @@ const page = browser.page;
 await runTest(browser, server, async () => {
   await page.open(`${server.url}/zul.html`);
   await openMapFile(page, shortFile);
-  await page.waitFor(`${LINE}.includes('is no map')`, 10000, 'a file one byte short of a map was not refused');
+  await page.waitFor(`${LINE}.includes('is no map')`, WAIT_MS, 'a file one byte short of a map was not refused');
   expect(await storedMaps(page) === '{}', 'a refused file was stored');
   console.log(`  a file one byte short of a map was refused: "${await page.evaluate(LINE)}"`);
 
   await page.press('2');
   await page.pressWithControl('s');
-  await page.waitFor('Module.zulMapsStored >= 1', 50000, 'Ctrl+S did not store map 0');
+  await page.waitFor('Module.zulMapsStored >= 1', SAVE_WAIT_MS, 'Ctrl+S did not store map 0');
   await page.evaluate('document.getElementById("download-map").click()');
   const downloaded = path.join(browser.downloads, '0.map');
-  for (const deadline = Date.now() + 20000; !(fs.existsSync(downloaded) && fs.statSync(downloaded).size === MAP_BYTES); await sleep(250)) {
-    expect(Date.now() < deadline, `no 0.map of ${MAP_BYTES} bytes was downloaded within 20 s`);
+  // The browsers write a download under another name and give it its own at the end.
+  const size = () => (fs.existsSync(downloaded) ? fs.statSync(downloaded).size : 'none');
+  for (const deadline = Date.now() + WAIT_MS; size() !== MAP_BYTES; await sleep(250)) {
+    expect(Date.now() < deadline, `no 0.map of ${MAP_BYTES} bytes was downloaded within ${WAIT_MS / 1000} s (0.map: ${size()})`);
   }
-  await sleep(500);
   expect(digest(fs.readFileSync(downloaded)) === digest(linuxMap), 'the downloaded map 0 is not the Linux program\'s save of the same world');
   console.log('  "Download map 0" gave the exact bytes of the Linux program\'s save of the same world');
 
@@ -55,18 +56,21 @@ await runTest(browser, server, async () => {
   await page.clearStorage(server.url);
   await page.reload();
   await openMapFile(page, linuxMapFile);
-  await page.waitFor(`${LINE}.includes('is now map 0')`, 20000, 'the Linux program\'s map file was not taken as map 0');
+  await page.waitFor(`${LINE}.includes('is now map 0')`, WAIT_MS, 'the Linux program\'s map file was not taken as map 0');
   const stored = JSON.parse(await storedMaps(page));
   expect(stored['0.map'] === digest(linuxMap), `after "Open a map file" the storage holds ${JSON.stringify(stored)}`);
   await page.evaluate('Module.canvas.focus()');
   const before = await page.steadyScreenshot(960, 720);
   await page.pressWithControl('l');
-  await sleep(19000);
-  const loaded = await page.steadyScreenshot(960, 720);
   // SwiftShader and Mesa draw the edges of some faces a pixel apart, so against the Linux program
   // only a sliver of edge pixels may differ; the world before the load differs almost everywhere.
   const linuxLoaded = readPpm(linuxLoadedFile);
-  const differing = differingPixels(loaded, linuxLoaded);
+  let differing = differingPixels(before, linuxLoaded);
+  for (const deadline = Date.now() + SAVE_WAIT_MS; differing >= EDGE_PIXELS && Date.now() < deadline; await sleep(500)) {
+    differing = differingPixels(await page.screenshot(960, 720), linuxLoaded);
+  }
+  const loaded = await page.steadyScreenshot(960, 720);
+  differing = differingPixels(loaded, linuxLoaded);
   if (differing >= EDGE_PIXELS) writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_loaded.ppm`, loaded);
   expect(differing < EDGE_PIXELS, `after Ctrl+L the picture differs from the Linux program's in ${differing} of 691200 pixels`);
   // In the browser itself the loaded grids show exactly world 2, all but world 1's turret count.

@@ -5,11 +5,12 @@
 // still ends the program with 27.
 // Usage: node storage_faults_test.mjs WEB_FOLDER SAVING_FAILED.ppm
 // (expected_picture's "Saving failed" message).
-import { openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
-import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
+import { openBrowser, readPpm, runTest, SAVE_WAIT_MS, serveFolder, WAIT_MS } from './browser.mjs';
+import {
+  expect, mapInPage, messageInk, storedMaps, waitForMessage, waitForNoMessage,
+} from './map_storage.mjs';
 
 const [webFolder, failedFile] = process.argv.slice(2);
-const SAVE_MS = 17000;  // seventeen one-second steps before the store
 const TIME_LIMIT_MS = 5000;  // the page's limit on every storage call
 
 // The page keeps a readwrite transaction on the maps busy, as another tab's long store would,
@@ -94,7 +95,7 @@ const FAULTS = [
     make: async (page, origin) => {
       await page.evaluate(SIGNAL_THE_WRITE);
       page.cleared = (async () => {
-        await page.waitFor('window.zulTestWriting', SAVE_MS + 20000, 'the save did not start its write');
+        await page.waitFor('window.zulTestWriting', SAVE_WAIT_MS, 'the save did not start its write');
         await page.clearStorage(origin);
         await page.evaluate('window.zulTestRelease = true');
       })();
@@ -106,8 +107,8 @@ const FAULTS = [
 
 async function saveAndWaitForStore(page, stores) {
   await page.pressWithControl('s');
-  await page.waitFor(`Module.zulMapsStored >= ${stores}`, SAVE_MS + 30000, 'Ctrl+S did not store map 0');
-  await sleep(1500);  // the save's last pause
+  await page.waitFor(`Module.zulMapsStored >= ${stores}`, SAVE_WAIT_MS, 'Ctrl+S did not store map 0');
+  await waitForNoMessage(page, 'the save\'s message did not go');
 }
 
 const failedInk = messageInk(readPpm(failedFile), 1);
@@ -130,7 +131,7 @@ await runTest(browser, server, async () => {
     await fault.make(page, origin);
     const started = Date.now();
     await page.pressWithControl('s');
-    await waitForMessage(page, failedInk, SAVE_MS + TIME_LIMIT_MS + 20000, `${fault.name}: the canvas did not show "Saving failed"`);
+    await waitForMessage(page, failedInk, SAVE_WAIT_MS, `${fault.name}: the canvas did not show "Saving failed"`);
     const seconds = (Date.now() - started) / 1000;
     if (fault.lift) await fault.lift(page, origin);
     const line = await page.evaluate('document.getElementById("storage").textContent');
@@ -141,7 +142,7 @@ await runTest(browser, server, async () => {
     const inPage = await mapInPage(page);
     expect(inPage === oldMap, `${fault.name}: map/0.map in the page is ${inPage}, not the map saved before`);
     console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
-    await sleep(1500);
+    await waitForNoMessage(page, `${fault.name}: "Saving failed" did not go`);
   }
   const stores = await page.evaluate('Module.zulMapsStored');
   await saveAndWaitForStore(page, stores + 1);
@@ -150,7 +151,7 @@ await runTest(browser, server, async () => {
   expect(stored['0.map'] === inPage && inPage !== oldMap, `the healthy save stored ${stored['0.map']}, map/0.map is ${inPage}`);
   console.log('  with the storage healthy again, the next save in the same page was stored');
   await page.press('Escape');
-  await page.waitFor('Module.zulExitCode !== null', 10000, 'Escape did not end the program');
+  await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'Escape did not end the program');
   const code = await page.evaluate('Module.zulExitCode');
   expect(code === 27, `the program ended with exit code ${code}, expected 27`);
   console.log('  Escape ended the program with exit code 27');

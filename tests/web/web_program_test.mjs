@@ -3,7 +3,7 @@
 // mouse look and Escape. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
 // (the Linux program's 960 x 720 start picture, and expected_picture's status lines at view 12).
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep, unzoom, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, unzoom, WAIT_MS, writePpm,
 } from './browser.mjs';
 import {
   expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS,
@@ -46,14 +46,14 @@ async function checkStart(page, linuxStart, hud) {
 async function checkZoom(page, start) {
   for (const zoom of [2, 1, 4]) {
     await page.press(`F${zoom}`);
-    await page.waitFor(`Module.canvas.width === ${320 * zoom} && Module.canvas.height === ${240 * zoom}`, 10000,
+    await page.waitFor(`Module.canvas.width === ${320 * zoom} && Module.canvas.height === ${240 * zoom}`, WAIT_MS,
       `F${zoom} did not make the canvas ${320 * zoom}x${240 * zoom}`);
     const zoomed = await page.steadyScreenshot(320 * zoom, 240 * zoom);
     const differing = differingPixels(unzoom(zoomed, zoom), unzoom(start, 3));
     expect(differing === 0, `at zoom ${zoom} the picture differs from the start picture in ${differing} of 76800 pixels`);
   }
   await page.press('F3');
-  await page.waitFor('Module.canvas.width === 960', 10000, 'F3 did not make the canvas 960x720 again');
+  await page.waitFor('Module.canvas.width === 960', WAIT_MS, 'F3 did not make the canvas 960x720 again');
   expect(differingPixels(await page.steadyScreenshot(960, 720), start) === 0, 'F3 did not bring back the start picture');
   step('F2, F1 and F4 showed the same picture at 640x480, 320x240 and 1280x960, F3 at 960x720 again');
 }
@@ -72,13 +72,13 @@ async function checkTextureKeys(page, start) {
 // A save cut short by a reload leaves nothing in the storage; a finished one leaves map/0.map.
 async function checkSave(page) {
   await page.pressWithControl('s');
-  await sleep(3000);
+  await sleep(3000);  // three of the save's seventeen one-second steps, a slow machine takes longer
   await page.reload();
   let stored = await storedMaps(page);
   expect(stored === '{}', `a save cut short by a reload left ${stored} in the browser's storage`);
   step('a save cut short by a reload left nothing in the browser\'s storage');
   await page.pressWithControl('s');
-  await page.waitFor('Module.zulMapsStored >= 1', 60000, 'Ctrl+S did not store map 0 in the browser\'s storage');
+  await page.waitFor('Module.zulMapsStored >= 1', SAVE_WAIT_MS, 'Ctrl+S did not store map 0 in the browser\'s storage');
   stored = await storedMaps(page);
   const names = Object.keys(JSON.parse(stored));
   expect(names.length === 1 && JSON.parse(stored)['0.map'].startsWith(`${MAP_BYTES} `), `after Ctrl+S the browser's storage holds ${stored}`);
@@ -98,10 +98,10 @@ async function checkLoadAfterReload(page, start) {
   // The load takes seventeen one-second steps, its message on screen until the last is done.
   const saved = outsideRows(start, TURRET_LINE_ROWS);
   let after = -1;
-  for (const deadline = Date.now() + 45000; after !== 0 && Date.now() < deadline; await sleep(1000)) {
+  for (const deadline = Date.now() + SAVE_WAIT_MS; after !== 0 && Date.now() < deadline; await sleep(1000)) {
     after = differingPixels(outsideRows(await page.screenshot(960, 720), TURRET_LINE_ROWS), saved);
   }
-  expect(after === 0, `45 s after Ctrl+L ${after} pixels outside the turret count's line differ from the saved world`);
+  expect(after === 0, `${SAVE_WAIT_MS / 1000} s after Ctrl+L ${after} pixels outside the turret count's line differ from the saved world`);
   step('Ctrl+L brought the saved world back: all but the turret count\'s line equals the saved picture');
 }
 
@@ -127,7 +127,7 @@ async function checkMouseLook(page) {
 
 async function checkEscape(page) {
   await page.press('Escape');
-  await page.waitFor('Module.zulExitCode !== null', 10000, 'Escape did not end the program');
+  await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'Escape did not end the program');
   const code = await page.evaluate('Module.zulExitCode');
   const status = await page.evaluate('document.getElementById("status").textContent');
   expect(code === 27, `the program ended with exit code ${code}, expected 27`);
@@ -140,7 +140,7 @@ async function checkWithoutWebGL(url) {
   const browser = await openBrowser({ webgl: false });
   try {
     await browser.page.navigate(url);
-    await browser.page.waitFor('typeof Module !== "undefined" && Module.zulExitCode !== null', 60000,
+    await browser.page.waitFor('typeof Module !== "undefined" && Module.zulExitCode !== null', SAVE_WAIT_MS,
       'without WebGL the program did not end');
     const code = await browser.page.evaluate('Module.zulExitCode');
     const status = await browser.page.evaluate('document.getElementById("status").textContent');

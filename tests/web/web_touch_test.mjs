@@ -4,7 +4,9 @@
 // Usage: node web_touch_test.mjs WEB_FOLDER EXPECTED_FOLDER, the second holding expected_picture's
 // hud_12.ppm, hud_13.ppm, hud_13_world_1.ppm and saving.ppm.
 import path from 'node:path';
-import { differingPixels, openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
+import {
+  differingPixels, openBrowser, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS,
+} from './browser.mjs';
 
 const [webFolder, expectedFolder] = process.argv.slice(2);
 const expected = (name) => readPpm(path.join(expectedFolder, `${name}.ppm`));
@@ -34,10 +36,10 @@ function inkDifference(picture, reference, colour, [top, bottom]) {
 
 async function expectInk(page, reference, colour, rows, what) {
   let differing = -1;
-  for (const deadline = Date.now() + 20000; differing !== 0 && Date.now() < deadline; await sleep(300)) {
+  for (const deadline = Date.now() + WAIT_MS; differing !== 0 && Date.now() < deadline; await sleep(300)) {
     differing = inkDifference(await page.shownFrame(), reference, colour, rows);
   }
-  expect(differing === 0, `${what}: ${differing} pixels of the line's ink differ after 20 s`);
+  expect(differing === 0, `${what}: ${differing} pixels of the line's ink differ after ${WAIT_MS / 1000} s`);
 }
 
 // The picture fills the screen's width (portrait) or height (landscape) at 4 : 3, and the page
@@ -62,14 +64,15 @@ const SCREENS = [
 async function checkLayouts(page) {
   for (const { size, fills, alsoAtZoom4 } of SCREENS) {
     await page.emulateTouchScreen(...size);
-    await sleep(300);
+    await page.waitFor(`window.innerWidth === ${size[0]} && Module.canvas.getBoundingClientRect().width <= ${size[0]}`, WAIT_MS,
+      `the page did not take the ${size[0]}x${size[1]} screen`);
     await checkFitted(page, size, fills);
     if (!alsoAtZoom4) continue;
     await page.tap('#keys button[data-key="F4"]');
-    await page.waitFor('Module.canvas.width === 1280', 10000, 'the 1280x960 button did not make the canvas 1280x960');
+    await page.waitFor('Module.canvas.width === 1280', WAIT_MS, 'the 1280x960 button did not make the canvas 1280x960');
     await checkFitted(page, size, fills);
     await page.tap('#keys button[data-key="F3"]');
-    await page.waitFor('Module.canvas.width === 960', 10000, 'the 960x720 button did not bring the canvas back');
+    await page.waitFor('Module.canvas.width === 960', WAIT_MS, 'the 960x720 button did not bring the canvas back');
   }
 }
 
@@ -94,7 +97,7 @@ const GESTURES = [
       const shownWidth = (await page.boxOf('#canvas')).width;
       const onDesktop = DRAG.map((point) => point.map((n) => 3 * Math.floor(Math.floor(n * 960 / shownWidth) / 3) + 1));
       await page.emulateDesktop();
-      await page.waitFor('Module.canvas.getBoundingClientRect().width === 960', 5000, 'the desktop page did not show the canvas at 960');
+      await page.waitFor('Module.canvas.getBoundingClientRect().width === 960', WAIT_MS, 'the desktop page did not show the canvas at 960');
       await page.mouse('mouseMoved', ...onDesktop[0]);
       await page.mouse('mousePressed', ...onDesktop[0], 'right');
       for (const point of onDesktop.slice(1)) await page.mouse('mouseMoved', ...point, 'right');
@@ -157,14 +160,14 @@ async function expectFlown(page, before, after) {
 async function checkGestures(page) {
   await expectInk(page, expected('hud_12'), WHITE, TURRET_LINE_ROWS, 'the start');
   // Where the viewer has flown to, spinning cubes may be in view, so there the frames are taken
-  // half a second after the fingers have lifted, when it has stopped.
+  // two frames after the fingers have lifted, when it has stopped.
   for (const gesture of GESTURES) {
     if (gesture.needs && page.lacks(gesture.needs)) {
       step(`${gesture.name}: not tried in ${page.browser}, since ${page.lacks(gesture.needs)}`);
       continue;
     }
     const frame = async () => {
-      if (!gesture.settles) await sleep(500);
+      if (!gesture.settles) await page.nextFrames(2);
       return page.shownFrame({ steady: gesture.settles });
     };
     const before = await frame();
@@ -185,10 +188,10 @@ const BUTTONS = [
       await expectInk(page, expected('saving'), YELLOW, MESSAGE_ROWS, 'Save did not show "Saving dungeon maps"');
       // The save takes its seventeen steps with the keys unread; the next button waits for its end.
       let differing = -1;
-      for (const deadline = Date.now() + 45000; differing !== 0 && Date.now() < deadline; await sleep(500)) {
+      for (const deadline = Date.now() + SAVE_WAIT_MS; differing !== 0 && Date.now() < deadline; await sleep(500)) {
         differing = differingPixels(await page.shownFrame(), before);
       }
-      expect(differing === 0, 'the save did not end within 45 s');
+      expect(differing === 0, `the save did not end within ${SAVE_WAIT_MS / 1000} s: ${differing} pixels differ from the picture before it`);
     },
     does: 'showed "Saving dungeon maps"',
   },
@@ -197,17 +200,17 @@ const BUTTONS = [
     comparesFrames: true,
     async check(page, before) {
       let differing = 0;
-      for (const deadline = Date.now() + 20000; differing === 0 && Date.now() < deadline; await sleep(500)) {
+      for (const deadline = Date.now() + WAIT_MS; differing === 0 && Date.now() < deadline; await sleep(500)) {
         differing = differingPixels(await page.shownFrame(), before);
       }
-      expect(differing > 0, 'the turrets did not fire within 20 s of T');
+      expect(differing > 0, `the turrets did not fire within ${WAIT_MS / 1000} s of T`);
     },
     does: 'turned turret fire on: the turrets fire',
   },
   {
     key: 'Escape',
     async check(page) {
-      await page.waitFor('Module.zulExitCode !== null', 10000, 'End did not end the program');
+      await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'End did not end the program');
       const code = await page.evaluate('Module.zulExitCode');
       expect(code === 27, `End ended the program with exit code ${code}, expected 27`);
     },
