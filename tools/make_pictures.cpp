@@ -1,10 +1,16 @@
 // zul_make_pictures <folder>: draws the six scene pictures procedurally and writes them as
-// 24-bit BMP files into the folder. Deterministic; a file whose bytes would not change is left alone.
+// 24-bit BMP files into the folder. zul_make_pictures --icon <folder>: draws the program's icon
+// and writes it as zul-<size>.png for each size of ICON_PNG_SIZES and as zul.ico (16 to 256 px).
+// Deterministic; a file whose bytes would not change is left alone.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "image_files.h"
 
 namespace {
 
@@ -216,6 +222,114 @@ std::vector<uint8_t> EncodeBmp(const Picture& p) {
     return out;
 }
 
+// ---- The icon: a brick cube, seen from above a corner, on a dark blue tile ----
+// Drawn in coordinates of 0 to 1 across the tile, y downward, so that one drawing serves every
+// size; each pixel averages 8 x 8 samples, which keeps the small sizes smooth.
+
+struct Colour {
+    float R, G, B, A;  // A = 0 where nothing is drawn
+};
+
+struct Point {
+    float X, Y;
+};
+
+// Where p lies on the parallelogram origin + s * along + t * down, as (s, t); both 0 to 1 inside.
+Point FaceCoordinates(Point p, Point origin, Point along, Point down) {
+    const float det = along.X * down.Y - along.Y * down.X;
+    const float dx = p.X - origin.X, dy = p.Y - origin.Y;
+    return Point{(dx * down.Y - dy * down.X) / det, (along.X * dy - along.Y * dx) / det};
+}
+
+bool Inside(Point st) { return st.X >= 0 && st.X <= 1 && st.Y >= 0 && st.Y <= 1; }
+
+// Courses of red brick with light mortar, as on the default walls; light is the face's lighting.
+Colour Brick(Point st, float light) {
+    const int courses = 4;
+    const float y = st.Y * courses;
+    const int course = std::min(static_cast<int>(y), courses - 1);
+    const float x = st.X * 2 + (course % 2) * 0.5f;
+    const float inY = y - course, inX = x - std::floor(x);
+    const bool mortar = inY < 0.14f || inX < 0.07f;
+    const int brick = static_cast<int>(std::floor(x)) + course * 3;
+    const float tint = static_cast<float>(Hash(brick, course, 71) % 21) / 100.0f - 0.1f;
+    Colour c = mortar ? Colour{0.78f, 0.74f, 0.66f, 1} : Colour{0.66f + tint, 0.30f + tint / 2, 0.20f, 1};
+    return Colour{c.R * light, c.G * light, c.B * light, 1};
+}
+
+// The cube's top: the sandstone slabs of the floors, in a 2 x 2 grid.
+Colour Slabs(Point st) {
+    const float x = st.X * 2, y = st.Y * 2;
+    const float inX = x - std::floor(x), inY = y - std::floor(y);
+    if (inX < 0.08f || inY < 0.08f) return Colour{0.42f, 0.37f, 0.30f, 1};
+    const float tint = static_cast<float>(Hash(static_cast<int>(x), static_cast<int>(y), 72) % 13) / 100.0f;
+    return Colour{0.80f + tint, 0.72f + tint, 0.54f + tint, 1};
+}
+
+// A rounded square tile, dark blue fading to near black downward, with a thin lighter rim.
+Colour Tile(Point p) {
+    const float radius = 0.18f, margin = 0.02f;
+    const float cx = std::clamp(p.X, margin + radius, 1 - margin - radius);
+    const float cy = std::clamp(p.Y, margin + radius, 1 - margin - radius);
+    const float d = std::hypot(p.X - cx, p.Y - cy);
+    if (d > radius) return Colour{0, 0, 0, 0};
+    const float rim = d > radius - 0.025f ? 0.12f : 0;
+    return Colour{0.10f + rim - p.Y * 0.06f, 0.14f + rim - p.Y * 0.08f, 0.30f + rim - p.Y * 0.18f, 1};
+}
+
+// The cube is a hexagon around its near corner: top, left and right faces; a small green turret
+// cube hovers at the upper right, as the turrets' cubes do in the dungeon.
+Colour IconSample(Point p) {
+    const Point centre{0.47f, 0.56f};
+    const float r = 0.36f, w = r * 0.866f;
+    const Point top{centre.X, centre.Y - r}, left{centre.X - w, centre.Y - r / 2}, right{centre.X + w, centre.Y - r / 2};
+    Point st = FaceCoordinates(p, top, Point{right.X - top.X, right.Y - top.Y}, Point{left.X - top.X, left.Y - top.Y});
+    if (Inside(st)) return Slabs(st);
+    st = FaceCoordinates(p, left, Point{centre.X - left.X, centre.Y - left.Y}, Point{0, r});
+    if (Inside(st)) return Brick(st, 0.95f);
+    st = FaceCoordinates(p, centre, Point{right.X - centre.X, right.Y - centre.Y}, Point{0, r});
+    if (Inside(st)) return Brick(st, 0.62f);
+
+    const Point small{0.80f, 0.22f};
+    const float sr = 0.10f, sw = sr * 0.866f;
+    const Point sTop{small.X, small.Y - sr}, sLeft{small.X - sw, small.Y - sr / 2}, sRight{small.X + sw, small.Y - sr / 2};
+    if (Inside(FaceCoordinates(p, sTop, Point{sRight.X - sTop.X, sRight.Y - sTop.Y}, Point{sLeft.X - sTop.X, sLeft.Y - sTop.Y})))
+        return Colour{0.45f, 0.95f, 0.40f, 1};
+    if (Inside(FaceCoordinates(p, sLeft, Point{small.X - sLeft.X, small.Y - sLeft.Y}, Point{0, sr})))
+        return Colour{0.22f, 0.72f, 0.22f, 1};
+    if (Inside(FaceCoordinates(p, small, Point{sRight.X - small.X, sRight.Y - small.Y}, Point{0, sr})))
+        return Colour{0.12f, 0.48f, 0.14f, 1};
+    return Tile(p);
+}
+
+RgbaPicture DrawIcon(int size) {
+    const int samples = 8;
+    RgbaPicture picture{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4)};
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            float r = 0, g = 0, b = 0, a = 0;  // summed with each sample weighted by its cover
+            for (int sy = 0; sy < samples; sy++)
+                for (int sx = 0; sx < samples; sx++) {
+                    const Colour c = IconSample(Point{(x + (sx + 0.5f) / samples) / size, (y + (sy + 0.5f) / samples) / size});
+                    r += c.R * c.A;
+                    g += c.G * c.A;
+                    b += c.B * c.A;
+                    a += c.A;
+                }
+            uint8_t* px = &picture.Bytes[(static_cast<size_t>(y) * size + x) * 4];
+            const float count = samples * samples;
+            px[0] = a > 0 ? ClampByte(static_cast<int>(std::lround(r / a * 255))) : 0;
+            px[1] = a > 0 ? ClampByte(static_cast<int>(std::lround(g / a * 255))) : 0;
+            px[2] = a > 0 ? ClampByte(static_cast<int>(std::lround(b / a * 255))) : 0;
+            px[3] = ClampByte(static_cast<int>(std::lround(a / count * 255)));
+        }
+    return picture;
+}
+
+// The sizes of the PNG files: the desktops' icon sizes, and 192 and 512 for the web app manifest.
+const int ICON_PNG_SIZES[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
+const int ICON_ICO_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+
 bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -234,11 +348,27 @@ bool WriteIfChanged(const std::string& path, const std::vector<uint8_t>& bytes) 
     return ok;
 }
 
+int WriteIcons(const std::string& folder) {
+    int result = 0;
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = folder + "/" + name;
+        if (WriteIfChanged(path, bytes)) return;
+        fprintf(stderr, "zul_make_pictures: cannot write %s\n", path.c_str());
+        result = 1;
+    };
+    for (int size : ICON_PNG_SIZES) write("zul-" + std::to_string(size) + ".png", EncodePng(DrawIcon(size)));
+    std::vector<RgbaPicture> icoPictures;
+    for (int size : ICON_ICO_SIZES) icoPictures.push_back(DrawIcon(size));
+    write("zul.ico", EncodeIco(icoPictures));
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "--icon") == 0) return WriteIcons(argv[2]);
     if (argc != 2) {
-        fprintf(stderr, "usage: zul_make_pictures <folder>\n");
+        fprintf(stderr, "usage: zul_make_pictures <folder> | zul_make_pictures --icon <folder>\n");
         return 2;
     }
     struct Job {
