@@ -80,7 +80,8 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/README.txt.in ${CMAKE_BINARY_DIR}/READM
 
 if(EMSCRIPTEN)
   install(FILES ${ZUL_WEB_DIR}/zul.html ${ZUL_WEB_DIR}/zul.js ${ZUL_WEB_DIR}/zul.wasm ${ZUL_WEB_DIR}/zul.data
-    DESTINATION .)
+    ${ZUL_WEB_DIR}/index.html ${ZUL_WEB_DIR}/zul.webmanifest ${ZUL_WEB_DIR}/zul-sw.js
+    ${ZUL_WEB_DIR}/zul-32.png ${ZUL_WEB_DIR}/zul-192.png ${ZUL_WEB_DIR}/zul-512.png DESTINATION .)
 else()
   install(TARGETS zul RUNTIME DESTINATION .)
   install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . FILES_MATCHING PATTERN "*.bmp")

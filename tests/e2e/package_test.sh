@@ -8,7 +8,8 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
-e2e_require_tools xdotool import convert compare identify ldd objdump cmake node chromium
+e2e_require_tools xdotool import convert compare identify ldd objdump cmake
+web_tests_init
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -86,8 +87,8 @@ e2e_step "objdump -T shows no symbol newer than GLIBC_2.34 ($newest), and no lib
 echo "package: the browser archive in headless Chromium"
 folder=$(unpack "$work/dist/zul-$version-web.zip" "zul-$version-web")
 listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$listing" = "./README.txt ./zul.data ./zul.html ./zul.js ./zul.wasm " ] ||
-    e2e_fail "the browser archive holds \"$listing\", expected README.txt and zul.html, .js, .wasm, .data"
+[ "$listing" = "./README.txt ./index.html ./zul-192.png ./zul-32.png ./zul-512.png ./zul-sw.js ./zul.data ./zul.html ./zul.js ./zul.wasm ./zul.webmanifest " ] ||
+    e2e_fail "the browser archive holds \"$listing\", expected README.txt, zul.html, .js, .wasm, .data, index.html, the manifest, its icons and the service worker"
 grep -q "^ZUL $version for web browsers" "$folder/README.txt" || e2e_fail "the browser archive's README.txt does not name it"
 node "$root/tests/web/start_picture.mjs" "$folder" "$work/web_start.ppm" || e2e_fail "the packaged page showed no start picture"
 matching=$(matching_pixels "$work/web_start.ppm" "$work/reference.ppm")

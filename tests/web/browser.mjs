@@ -20,11 +20,18 @@ const CONTENT_TYPES = {
   '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.ico': 'image/x-icon',
 };
 
-// Serves the files of one folder, nothing outside it.
+// Serves the files of one folder, nothing outside it; a folder's own address is its index.html.
+// setOnline(false) makes it drop every request unanswered, as an unreachable server does.
 export async function serveFolder(folder) {
   const root = path.resolve(folder);
+  let online = true;
   const server = http.createServer((request, response) => {
-    const file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (!online) {
+      request.socket.destroy();
+      return;
+    }
+    let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (file === root || file.endsWith(path.sep)) file = path.join(file, 'index.html');
     if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
       return;
@@ -39,7 +46,14 @@ export async function serveFolder(folder) {
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    setOnline: (value) => {
+      online = value;
+      if (!online) server.closeAllConnections();
+    },
+    close: () => server.close(),
+  };
 }
 
 // The installed browser's program, found on PATH as the shell would.
