@@ -97,6 +97,7 @@ await runTest(browser, server, async () => {
   expect(await storedMaps(page) === stored, `after the rebuild the storage holds ${await storedMaps(page)}, not ${stored}`);
   server.setOnline(false);
   await page.reload();
-  expect(await page.evaluate(SHOWS_REBUILT), 'offline, the reload did not show the rebuilt page');
+  const cachedPage = await page.evaluate(`caches.open(${JSON.stringify(secondCache)}).then((cache) => cache.match('index.html')).then((answer) => answer && answer.text())`);
+  expect(await page.evaluate(SHOWS_REBUILT), `offline, the reload did not show the rebuilt page (the cache's index.html: ${cachedPage ? (cachedPage.includes(REBUILT) ? 'rebuilt' : 'the old one') : 'none'}; at ${await page.evaluate('location.href')})`);
   step(`the next reload showed the rebuilt page; its worker replaced ${firstCache} with ${secondCache}, which plays offline; map 0 is still stored`);
 }, () => fs.rmSync(folder, { recursive: true, force: true }));
