@@ -256,11 +256,12 @@ class Page {
     }
   }
 
-  // Waits until expression holds; the failure says what was awaited and what the page showed.
+  // Waits until expression holds (or the promise it gives settles with a true value); the failure
+  // says what was awaited and what the page showed.
   async waitFor(expression, timeoutMs, what) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      if (await this.evaluate(`!!(${expression})`)) return;
+      if (await this.evaluate(`Promise.resolve(${expression}).then((value) => !!value)`)) return;
       if (Date.now() > deadline) throw new Error(`${what} within ${timeoutMs / 1000} s (awaited: ${expression}); the page showed ${await this.state()}`);
       await sleep(200);
     }

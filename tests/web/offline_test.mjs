@@ -64,9 +64,9 @@ await runTest(browser, server, async () => {
   const firstCache = cacheNameOf(folder);
   await page.open(`${server.url}/`);
   await checkManifest(page);
-  await page.waitFor(`navigator.serviceWorker.controller && ${CACHES}.then((names) => names.includes(${JSON.stringify(firstCache)}))`,
-    WAIT_MS, 'the service worker did not take the page and fill its cache');
-  await page.waitFor(`${CACHED_PATHS(firstCache)}.then((paths) => paths.length === 9)`, WAIT_MS, 'the cache did not get all nine files');
+  await page.waitFor(`navigator.serviceWorker.controller && ${CACHES}.then((names) => names.includes(${JSON.stringify(firstCache)}))
+    .then((found) => found && ${CACHED_PATHS(firstCache)}).then((paths) => paths && paths.length === 9)`,
+  WAIT_MS, 'the service worker did not take the page and fill its cache with all nine files');
   const cached = await page.evaluate(CACHED_PATHS(firstCache));
   step(`one visit filled the cache ${firstCache} with ${cached.join(', ')}`);
   const start = await page.steadyScreenshot(960, 720);
@@ -92,8 +92,9 @@ await runTest(browser, server, async () => {
   server.setOnline(true);
   await page.reload();
   expect(await page.evaluate(SHOWS_REBUILT), 'the reload did not show the rebuilt page');
-  await page.waitFor(`${CACHES}.then((names) => names.length === 1 && names[0] === ${JSON.stringify(secondCache)})`, WAIT_MS,
-    'the rebuilt worker did not replace the old cache');
+  await page.waitFor(`${CACHES}.then((names) => names.length === 1 && names[0] === ${JSON.stringify(secondCache)})
+    .then((replaced) => replaced && ${CACHED_PATHS(secondCache)}).then((paths) => paths && paths.length === 9)`, WAIT_MS,
+    'the rebuilt worker did not replace the old cache with all nine files');
   expect(await storedMaps(page) === stored, `after the rebuild the storage holds ${await storedMaps(page)}, not ${stored}`);
   server.setOnline(false);
   await page.reload();
