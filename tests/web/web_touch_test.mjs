@@ -85,10 +85,15 @@ const GESTURES = [
     name: 'a one-finger drag',
     settles: true,
     async touch(page) {
+      await page.evaluate(`window.zulTestTouches = [];
+        for (const type of ['touchstart', 'touchmove']) Module.canvas.addEventListener(type, (event) => zulTestTouches.push(event.timeStamp));`);
       await page.touch('touchStart', [DRAG[0]]);
       for (const point of DRAG.slice(1)) await page.touch('touchMove', [point]);
       await page.nextFrames(2);  // the program sees the finger at its last point
       await page.touch('touchEnd');
+      // A finger still for half a second would be a long press, which flies: the driver was too slow.
+      const [down, firstMove] = await page.evaluate('zulTestTouches');
+      expect(firstMove - down < 400, `the browser moved the finger ${Math.round(firstMove - down)} ms after putting it down, a long press`);
     },
     // The same view as the right button dragged over the same pixels of the picture on a desktop
     // screen, where the canvas is shown at its own size.
