@@ -87,7 +87,8 @@ function chromiumArguments({ webgl }) {
 // Firefox draws WebGL with Mesa's GL on the X display; its scrollbars take no room, as puppeteer's
 // Chromium hides them and a phone's float over the page; its downloads go to the test's folder
 // without asking; the storage's persistence prompt, which a headless browser cannot show, is
-// answered yes, as Chromium answers a page that a user has interacted with.
+// answered yes, as Chromium answers a page that a user has interacted with; and, as with
+// Chromium's flags, nothing reaches out to the network (updates, safe browsing, portal checks).
 function firefoxPreferences({ webgl, downloads }) {
   return {
     'webgl.disabled': !webgl,
@@ -109,7 +110,7 @@ function firefoxPreferences({ webgl, downloads }) {
 }
 
 const PROTOCOL_TIMEOUT_MS = 300000;
-// A page load may take this long on a slow machine.
+// A browser's start or a page load may take this long on a slow machine.
 const PAGE_LOAD_MS = 120000;
 // A few frames may take this long while the program saves or loads, or the machine is busy.
 const FRAME_WAIT_MS = 60000;
@@ -126,12 +127,12 @@ export async function openBrowser({ webgl = true } = {}) {
   const browser = IN_FIREFOX
     ? await puppeteer.launch({
       browser: 'firefox', executablePath: installed('firefox-esr'), headless: true, defaultViewport: null,
-      extraPrefsFirefox: firefoxPreferences({ webgl, downloads }), protocolTimeout: PROTOCOL_TIMEOUT_MS,
+      extraPrefsFirefox: firefoxPreferences({ webgl, downloads }), protocolTimeout: PROTOCOL_TIMEOUT_MS, timeout: PAGE_LOAD_MS,
     })
     : await puppeteer.launch({
       browser: 'chrome', executablePath: installed('chromium'), headless: true, pipe: true, defaultViewport: null,
       args: chromiumArguments({ webgl }), downloadBehavior: { policy: 'allow', downloadPath: downloads },
-      protocolTimeout: PROTOCOL_TIMEOUT_MS,
+      protocolTimeout: PROTOCOL_TIMEOUT_MS, timeout: PAGE_LOAD_MS,
     });
   const wrap = async (opened) => {
     const page = new Page(opened);
