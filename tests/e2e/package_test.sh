@@ -82,11 +82,12 @@ newest=$(objdump -T "$linux_program" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | sort -V
     e2e_fail "the packaged zul needs libOpenGL.so.0, which not every system with libGL.so.1 has"
 e2e_step "objdump -T shows no symbol newer than GLIBC_2.34 ($newest), and no libOpenGL.so.0 is needed"
 
-# The browser archive: exactly the page, its code, its pictures and README.txt; served from the
-# folder it unpacks to, the page shows the Linux program's start picture in headless Chromium.
+# The browser archive: exactly the page (also as index.html), its code, its pictures, its manifest,
+# icons and service worker, and README.txt; served from the folder it unpacks to, the page shows
+# the Linux program's start picture in headless Chromium.
 echo "package: the browser archive in headless Chromium"
 folder=$(unpack "$work/dist/zul-$version-web.zip" "zul-$version-web")
-listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+listing=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 [ "$listing" = "./README.txt ./index.html ./zul-192.png ./zul-32.png ./zul-512.png ./zul-sw.js ./zul.data ./zul.html ./zul.js ./zul.wasm ./zul.webmanifest " ] ||
     e2e_fail "the browser archive holds \"$listing\", expected README.txt, zul.html, .js, .wasm, .data, index.html, the manifest, its icons and the service worker"
 grep -q "^ZUL $version for web browsers" "$folder/README.txt" || e2e_fail "the browser archive's README.txt does not name it"
