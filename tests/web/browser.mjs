@@ -177,6 +177,7 @@ class Page {
     this.page = page;
     this.console = [];
     this.fingers = [];  // Firefox: the touch handles of the fingers down, the first one first
+    this.touchScreen = false;  // Firefox: whether the page has been given touch
     page.on('console', (message) => this.console.push(message.text()));
     page.on('pageerror', (error) => this.console.push(`exception: ${error.message}`));
   }
@@ -204,9 +205,11 @@ class Page {
     return this.cdp.send(method, params);
   }
 
+  // Firefox's driver reloads the page whenever touch is switched on or off, so there a desktop
+  // screen keeps the touch of the phone before it; it takes the mouse all the same.
   async emulateDesktop() {
     if (IN_FIREFOX) {
-      await this.page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1, isMobile: false, hasTouch: false });
+      await this.page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1, isMobile: false, hasTouch: this.touchScreen });
       return;
     }
     await this.cdp.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
@@ -217,6 +220,7 @@ class Page {
   // with fingers instead of a mouse.
   async emulateTouchScreen(width, height) {
     if (IN_FIREFOX) {
+      this.touchScreen = true;
       await this.page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
       return;
     }

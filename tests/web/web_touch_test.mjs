@@ -5,7 +5,7 @@
 // hud_12.ppm, hud_13.ppm, hud_13_world_1.ppm and saving.ppm.
 import path from 'node:path';
 import {
-  differingPixels, openBrowser, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS,
+  differingPixels, openBrowser, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
 } from './browser.mjs';
 
 const [webFolder, expectedFolder] = process.argv.slice(2);
@@ -111,6 +111,10 @@ const GESTURES = [
       const byMouse = await page.shownFrame({ steady: true });
       await page.emulateTouchScreen(...SCREENS[0].size);
       const differing = differingPixels(after, byMouse);
+      if (differing !== 0 && process.env.ZUL_WEB_FAILED) {
+        writePpm(path.join(process.env.ZUL_WEB_FAILED, 'touch_drag.ppm'), after);
+        writePpm(path.join(process.env.ZUL_WEB_FAILED, 'mouse_drag.ppm'), byMouse);
+      }
       expect(differing === 0, `the drag's view differs in ${differing} pixels from the mouse's through ${onDesktop.at(-1)}`);
       return `turned the view as the right button dragged to ${onDesktop.at(-1)} on a desktop does, pixel for pixel`;
     },
