@@ -89,9 +89,10 @@ function chromiumArguments({ webgl }) {
 // without asking; the storage's persistence prompt, which a headless browser cannot show, is
 // answered yes, as Chromium answers a page that a user has interacted with; and, as with
 // Chromium's flags, nothing reaches out to the network (updates, safe browsing, portal checks).
-function firefoxPreferences({ webgl, downloads }) {
+function firefoxPreferences({ webgl, downloads, storageLimit }) {
   return {
     'webgl.disabled': !webgl,
+    ...(storageLimit ? { 'dom.quotaManager.temporaryStorage.fixedLimit': Math.floor(storageLimit / 1024) } : {}),
     'ui.useOverlayScrollbars': 1,
     'browser.download.folderList': 2,
     'browser.download.dir': downloads,
@@ -119,15 +120,17 @@ const FRAME_WAIT_MS = 60000;
 const SETTLE_FRAMES = 600;
 const SETTLE_MIN_MS = 60000;
 
-// The browser with a fresh profile; with { webgl: false } one that gives pages no WebGL. Returns
-// the first page, openPage() for another tab of the same profile (so with the same storage), the
-// folder that downloads go to, and close().
-export async function openBrowser({ webgl = true } = {}) {
+// The browser with a fresh profile; with { webgl: false } one that gives pages no WebGL, and in
+// Firefox with { storageLimit: bytes } one whose sites may store that much in all (its driver
+// cannot set an origin's quota in a running browser). Returns the first page, openPage() for
+// another tab of the same profile (so with the same storage), the folder that downloads go to,
+// and close().
+export async function openBrowser({ webgl = true, storageLimit = 0 } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-downloads-'));
   const browser = IN_FIREFOX
     ? await puppeteer.launch({
       browser: 'firefox', executablePath: installed('firefox-esr'), headless: true, defaultViewport: null,
-      extraPrefsFirefox: firefoxPreferences({ webgl, downloads }), protocolTimeout: PROTOCOL_TIMEOUT_MS, timeout: PAGE_LOAD_MS,
+      extraPrefsFirefox: firefoxPreferences({ webgl, downloads, storageLimit }), protocolTimeout: PROTOCOL_TIMEOUT_MS, timeout: PAGE_LOAD_MS,
     })
     : await puppeteer.launch({
       browser: 'chrome', executablePath: installed('chromium'), headless: true, pipe: true, defaultViewport: null,
@@ -162,7 +165,7 @@ export const SAVE_WAIT_MS = 180000;
 
 // What Firefox's WebDriver BiDi cannot do that a test would ask of it.
 const FIREFOX_LACKS = {
-  'quota override': 'WebDriver BiDi cannot set an origin\'s storage quota',
+  'quota override': 'WebDriver BiDi cannot set an origin\'s storage quota in a running browser',
   'touch cancel': 'WebDriver BiDi cannot cancel a touch',
 };
 

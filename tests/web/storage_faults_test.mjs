@@ -111,6 +111,24 @@ async function saveAndWaitForStore(page, stores) {
   await waitForNoMessage(page, 'the save\'s message did not go');
 }
 
+// Firefox started with a storage limit smaller than the map: the first save fails, and nothing
+// is stored.
+async function checkSmallStorageLimit(url) {
+  const limited = await openBrowser({ storageLimit: 1000000 });
+  try {
+    await limited.page.open(url);
+    await limited.page.pressWithControl('s');
+    await waitForMessage(limited.page, failedInk, SAVE_WAIT_MS, 'with a storage limit of 1 MB the canvas did not show "Saving failed"');
+    const line = await limited.page.evaluate('document.getElementById("storage").textContent');
+    expect(line.includes('could not be stored'), `with a storage limit of 1 MB the line says "${line}"`);
+    const stored = await storedMaps(limited.page);
+    expect(stored === '{}', `with a storage limit of 1 MB the storage holds ${stored}`);
+    console.log(`  in a ${limited.page.browser} of its own, started with a storage limit of 1 MB: "Saving failed"; nothing stored; the line says "${line}"`);
+  } finally {
+    await limited.close();
+  }
+}
+
 const failedInk = messageInk(readPpm(failedFile), 1);
 const server = await serveFolder(webFolder);
 const origin = server.url;
@@ -125,7 +143,7 @@ await runTest(browser, server, async () => {
   await page.press('2');
   for (const fault of FAULTS) {
     if (fault.needs && page.lacks(fault.needs)) {
-      console.log(`  ${fault.name}: not tried in ${page.browser}, since ${page.lacks(fault.needs)}`);
+      console.log(`  ${fault.name}: not tried here in ${page.browser}, since ${page.lacks(fault.needs)}`);
       continue;
     }
     await fault.make(page, origin);
@@ -144,6 +162,7 @@ await runTest(browser, server, async () => {
     console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
     await waitForNoMessage(page, `${fault.name}: "Saving failed" did not go`);
   }
+  if (page.lacks('quota override')) await checkSmallStorageLimit(`${server.url}/zul.html`);
   const stores = await page.evaluate('Module.zulMapsStored');
   await saveAndWaitForStore(page, stores + 1);
   const stored = JSON.parse(await storedMaps(page));
