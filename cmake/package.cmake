@@ -30,19 +30,28 @@ elseif(WIN32)
 else()
   set(ZUL_PACKAGE_SYSTEM linux-x86_64)
   set(ZUL_PACKAGE_PLATFORM "Linux (x86-64)")
-  # The libraries it needs: the one apt-get line of README.md's "Download and run".
-  if(NOT ZUL_README MATCHES "\n +(sudo apt-get install [^\n]+)")
-    message(FATAL_ERROR "README.md has no \"sudo apt-get install\" line of the libraries for README.txt")
+  # The newest glibc symbol version that the program may need (tests/e2e/package_test.sh checks
+  # it), and the oldest systems that have it.
+  set(ZUL_GLIBC_NEEDED 2.34)
+  set(ZUL_OLDEST_SYSTEMS "Debian 12, Ubuntu 22.04, Fedora 35 or newer")
+  # The libraries it needs: the one apt-get line of README.md's "Download and install".
+  if(NOT ZUL_README MATCHES "\n +apt-get install --no-install-recommends ([^\n]+)")
+    message(FATAL_ERROR "README.md has no \"apt-get install --no-install-recommends\" line of the libraries for README.txt")
   endif()
-  set(ZUL_PACKAGE_START "Start ./zul in this folder, on an X11 or Wayland desktop with OpenGL. It needs glibc 2.34 or
-newer and the desktop's X11, Wayland, OpenGL (libGL.so.1), ALSA and PulseAudio client
-libraries; on a minimal Debian 12 this line installs all of them:
+  set(ZUL_APT_PACKAGES "${CMAKE_MATCH_1}")
+  set(ZUL_PACKAGE_START "Start ./zul, on an X11 or Wayland desktop with OpenGL. It needs glibc ${ZUL_GLIBC_NEEDED} or newer
+(${ZUL_OLDEST_SYSTEMS}), the system's SDL2 (libSDL2-2.0.so.0) and OpenGL
+(libGL.so.1); ./zul says in one line what is missing. On a minimal Debian 12 this line
+installs them, as root (or with sudo):
 
-  ${CMAKE_MATCH_1}
+  apt-get install --no-install-recommends ${ZUL_APT_PACKAGES}
 
 On Wayland the compositor places the window: there M does nothing, and F1 ... F4 reopen the
 window wherever the compositor puts it.
 ")
+  set(ZUL_PACKAGE_FILES "It reads its six pictures from the folder bmp_cube and saves map 0 in the folder map; keep
+both beside the program. Where this folder is not yours to write, map 0 is saved in
+~/.local/share/zul/map instead.")
   set(ZUL_PACKAGE_NEWLINES UNIX)
   set(CPACK_GENERATOR TGZ)
 endif()
@@ -84,12 +93,23 @@ if(EMSCRIPTEN)
   install(FILES ${ZUL_WEB_DIR}/zul.html ${ZUL_WEB_DIR}/zul.js ${ZUL_WEB_DIR}/zul.wasm ${ZUL_WEB_DIR}/zul.data
     ${ZUL_WEB_DIR}/index.html ${ZUL_WEB_DIR}/zul.webmanifest ${ZUL_WEB_DIR}/zul-sw.js
     ${ZUL_WEB_DIR}/zul-32.png ${ZUL_WEB_DIR}/zul-192.png ${ZUL_WEB_DIR}/zul-512.png DESTINATION .)
-else()
+elseif(WIN32)
   install(TARGETS zul RUNTIME DESTINATION .)
   install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . FILES_MATCHING PATTERN "*.bmp")
   install(DIRECTORY DESTINATION map)
+else()
+  # The archive's ./zul is a start script that checks the system first; the program beside it is
+  # zul.bin, renamed once CPack has stripped it.
+  install(TARGETS zul RUNTIME DESTINATION . COMPONENT archive)
+  install(CODE "file(RENAME \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/zul\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/zul.bin\")"
+    COMPONENT archive)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/zul-start.sh.in ${CMAKE_BINARY_DIR}/zul-start.sh @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/zul-start.sh DESTINATION . RENAME zul COMPONENT archive)
+  install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . COMPONENT archive FILES_MATCHING PATTERN "*.bmp")
+  install(DIRECTORY DESTINATION map COMPONENT archive)
+  include(${CMAKE_SOURCE_DIR}/cmake/debian_package.cmake)
 endif()
-install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT archive)
 
 set(CPACK_PACKAGE_FILE_NAME zul-${PROJECT_VERSION}-${ZUL_PACKAGE_SYSTEM})
 # CPack works in the build folder, wherever it is started; CPACK_OUTPUT_FILE_PREFIX (set by
@@ -97,5 +117,9 @@ set(CPACK_PACKAGE_FILE_NAME zul-${PROJECT_VERSION}-${ZUL_PACKAGE_SYSTEM})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 if(NOT EMSCRIPTEN)  # the page's files are not programs to strip
   set(CPACK_STRIP_FILES TRUE)
+endif()
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  # The archive takes only its own files; the Debian package's are packed from CPackDebConfig.cmake.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};zul;archive;/")
 endif()
 include(CPack)

@@ -12,7 +12,7 @@ floors='
 platform:
 platform/gl_batch: platform
 platform/posix: platform
-platform/sdl: platform platform/gl_batch
+platform/sdl: platform platform/gl_batch platform/posix
 platform/web: platform platform/gl_batch
 platform/win32: platform
 core: platform

@@ -28,7 +28,7 @@ const char* const FOLDER = "files_contract";
 std::string InFolder(const char* name) { return std::string(".\\") + FOLDER + "\\" + name; }
 
 bool WriteWholeFile(const char* name, int size, int seed = 1) {
-    PlatformFile file = PlatformCreateFileForWriting(InFolder(name).c_str());
+    PlatformFile file = PlatformCreateFileForWriting(InFolder(name).c_str(), nullptr);
     if (!file) return false;
     const std::vector<char> bytes = Pattern(size, seed);
     const bool written = PlatformWriteFile(file, bytes.data(), size);
@@ -73,7 +73,7 @@ int64_t OnReadable(const char* name, const std::function<int64_t(PlatformFile)>&
 }
 
 int64_t OnNewFile(const char* name, const std::function<int64_t(PlatformFile)>& calls) {
-    return OnOpened(PlatformCreateFileForWriting(InFolder(name).c_str()), calls);
+    return OnOpened(PlatformCreateFileForWriting(InFolder(name).c_str(), nullptr), calls);
 }
 
 // How many bytes a read from offset brings, or -1 when they are not the file's bytes there.
@@ -88,7 +88,7 @@ int64_t ReadFrom(PlatformFile file, int64_t offset, int32_t count) {
 
 // Replaces "b" with a new 7-byte "a".
 int64_t ReplaceWithNew() {
-    PlatformFile file = PlatformCreateFileForWriting(InFolder("a").c_str());
+    PlatformFile file = PlatformCreateFileForWriting(InFolder("a").c_str(), nullptr);
     const std::vector<char> bytes = Pattern(7, 2);
     if (!file || !PlatformWriteFile(file, bytes.data(), 7)) return -100;
     return PlatformReplaceFile(file, InFolder("a").c_str(), InFolder("b").c_str());
@@ -100,10 +100,22 @@ int64_t SaveUnderFollowedName(int size) {
     char target[PLATFORM_PATH_SIZE];
     if (!PlatformFollowLinks(InFolder("b").c_str(), target, PLATFORM_PATH_SIZE)) return -100;
     const std::string newPath = std::string(target) + ".saving";
-    PlatformFile file = PlatformCreateFileForWriting(newPath.c_str());
+    PlatformFile file = PlatformCreateFileForWriting(newPath.c_str(), nullptr);
     const std::vector<char> bytes = Pattern(size, 3);
     if (!file || !PlatformWriteFile(file, bytes.data(), size)) return -200;
     return PlatformReplaceFile(file, newPath.c_str(), target);
+}
+
+// A new "b" of a's first head bytes, then a's tail past them as a map save carries it over; 1 when
+// that worked. ReadFrom then tells whether b holds a's bytes.
+int64_t CopyTailOfA(int32_t head) {
+    PlatformFile from = PlatformOpenFileForReading(InFolder("a").c_str());
+    PlatformFile into = PlatformCreateFileForWriting(InFolder("b").c_str(), nullptr);
+    const std::vector<char> bytes = Pattern(5000, 1);
+    const bool copied = from && into && PlatformWriteFile(into, bytes.data(), head) && PlatformCopyFileTail(from, into, head);
+    PlatformCloseFile(from);
+    PlatformCloseFile(into);
+    return copied;
 }
 
 void MakeHardLink(const char* name, const char* second) {
@@ -131,17 +143,17 @@ const ContractRow CONTRACT[] = {
     {"a read-only open of an existing file takes no write", FIVE_THOUSAND,
      [] { return OnReadable("a", [](PlatformFile f) { return int64_t{PlatformWriteFile(f, "x", 1)}; }); }, 0, "a:5000"},
     {"create in a missing folder", NOTHING,
-     [] { return Opened(PlatformCreateFileForWriting(InFolder("no\\a").c_str())); }, 0, ""},
+     [] { return Opened(PlatformCreateFileForWriting(InFolder("no\\a").c_str(), nullptr)); }, 0, ""},
     {"create puts a new file in the place of one that nobody holds", FIVE_THOUSAND,
      [] { return OnNewFile("a", [](PlatformFile f) { return PlatformFileSize(f); }); }, 0, "a:0"},
     {"create where the name is a second name of another file", [] { WriteWholeFile("b", 5000); MakeHardLink("b", "a"); },
-     [] { return Opened(PlatformCreateFileForWriting(InFolder("a").c_str())); }, 0, "a:5000 b:5000"},
+     [] { return Opened(PlatformCreateFileForWriting(InFolder("a").c_str(), nullptr)); }, 0, "a:5000 b:5000"},
     {"a second create while the first holds the file", FIVE_THOUSAND,
      [] {
-         PlatformFile first = PlatformCreateFileForWriting(InFolder("a").c_str());
+         PlatformFile first = PlatformCreateFileForWriting(InFolder("a").c_str(), nullptr);
          const std::vector<char> bytes = Pattern(30, 1);
          PlatformWriteFile(first, bytes.data(), 30);
-         const int64_t second = Opened(PlatformCreateFileForWriting(InFolder("a").c_str()));
+         const int64_t second = Opened(PlatformCreateFileForWriting(InFolder("a").c_str(), nullptr));
          PlatformCloseFile(first);
          return second;
      },
@@ -173,6 +185,12 @@ const ContractRow CONTRACT[] = {
      1, "a:5000"},
     {"a write of -1 bytes", NOTHING,
      [] { return OnNewFile("a", [](PlatformFile f) { return int64_t{PlatformWriteFile(f, "x", -1)}; }); }, 0, "a:0"},
+    // A file's tail, as a save carries it over.
+    {"copy of a tail", FIVE_THOUSAND,
+     [] { return CopyTailOfA(1200) * 10000 + OnReadable("b", [](PlatformFile f) { return ReadFrom(f, 0, 5000); }); },
+     15000, "a:5000 b:5000"},
+    {"copy of a tail from past the file's end", FIVE_THOUSAND, [] { return CopyTailOfA(0) + CopyTailOfA(5000); }, 2,
+     "a:5000 b:5000"},
     // Replace and delete.
     {"replace where no file was", NOTHING, [] { return ReplaceWithNew(); }, 1, "b:7"},
     {"replace of an older file", [] { WriteWholeFile("b", 30); }, [] { return ReplaceWithNew(); }, 1, "b:7"},
@@ -184,13 +202,13 @@ const ContractRow CONTRACT[] = {
      "b:7"},
     {"replace of a FIFO", NOTHING,
      [] {
-         PlatformFile file = PlatformCreateFileForWriting(InFolder("a").c_str());
+         PlatformFile file = PlatformCreateFileForWriting(InFolder("a").c_str(), nullptr);
          return int64_t{PlatformReplaceFile(file, InFolder("a").c_str(), FifoPathForTest())};
      },
      0, ""},
     {"delete", FIVE_THOUSAND, [] { return int64_t{PlatformDeleteFile(nullptr, InFolder("a").c_str())}; }, 1, ""},
     {"delete of a held file", NOTHING,
-     [] { return int64_t{PlatformDeleteFile(PlatformCreateFileForWriting(InFolder("a").c_str()), InFolder("a").c_str())}; },
+     [] { return int64_t{PlatformDeleteFile(PlatformCreateFileForWriting(InFolder("a").c_str(), nullptr), InFolder("a").c_str())}; },
      1, ""},
     {"delete of a missing file", NOTHING, [] { return int64_t{PlatformDeleteFile(nullptr, InFolder("a").c_str())}; }, 0, ""},
     // What is not a regular file is refused at once.
@@ -198,9 +216,9 @@ const ContractRow CONTRACT[] = {
     {"open of a device for reading", NOTHING, [] { return Opened(PlatformOpenFileForReading(DevicePathForTest())); }, 0, ""},
     {"open of a folder for reading", A_FOLDER, [] { return Opened(PlatformOpenFileForReading(InFolder("d").c_str())); }, 0,
      "d/"},
-    {"create over a FIFO", NOTHING, [] { return Opened(PlatformCreateFileForWriting(FifoPathForTest())); }, 0, ""},
-    {"create over a device", NOTHING, [] { return Opened(PlatformCreateFileForWriting(DevicePathForTest())); }, 0, ""},
-    {"create over a folder", A_FOLDER, [] { return Opened(PlatformCreateFileForWriting(InFolder("d").c_str())); }, 0, "d/"},
+    {"create over a FIFO", NOTHING, [] { return Opened(PlatformCreateFileForWriting(FifoPathForTest(), nullptr)); }, 0, ""},
+    {"create over a device", NOTHING, [] { return Opened(PlatformCreateFileForWriting(DevicePathForTest(), nullptr)); }, 0, ""},
+    {"create over a folder", A_FOLDER, [] { return Opened(PlatformCreateFileForWriting(InFolder("d").c_str(), nullptr)); }, 0, "d/"},
     // What is at a path.
     {"examine a missing file", NOTHING, [] { return int64_t{PlatformExamineFile(InFolder("a").c_str())}; },
      FILE_KIND_MISSING, ""},

@@ -39,13 +39,13 @@ static SDL_Event Motion(int32_t x, int32_t y) {
     return event;
 }
 
-// The translation of a fresh 960 x 720 window.
+// The translation of a fresh window of 960 x 720, as asked.
 struct Translation {
     SdlEventTranslator Translator = {};
     PlatformEventQueue Queue = {};
     Translation() {
-        Translator.Width = 960;
-        Translator.Height = 720;
+        Translator.ClientWidth = Translator.WindowWidth = 960;
+        Translator.ClientHeight = Translator.WindowHeight = 720;
     }
 
     // One batch of SDL events, as one drain of SDL's queue brings them; every event it makes goes
@@ -176,7 +176,7 @@ TEST(SdlEvents, KeyDownIsFollowedByItsCharacter) {
     EXPECT_EQ(taken.Kind, EVENT_MOUSE_MOVE);
 }
 
-TEST(SdlEvents, OnlyPositionsInsideTheClientAreaArrive) {
+TEST(SdlEvents, OnlyPositionsInsideTheWindowArrive) {
     const struct {
         int32_t x, y;
         bool arrives;
@@ -193,14 +193,63 @@ TEST(SdlEvents, OnlyPositionsInsideTheClientAreaArrive) {
         EXPECT_EQ(App.MouseX, move.arrives ? move.x : 7) << move.x << ", " << move.y;
         EXPECT_EQ(App.MouseY, move.arrives ? move.y : 8) << move.x << ", " << move.y;
     }
-    // The client area follows the window's size.
+}
+
+// In a window that the desktop made another size, the 960 x 720 picture is shown scaled into the
+// largest 4:3 rectangle that fits, centred: a position counts where it points in that picture,
+// and on the black bars beside it, at the picture's nearest edge.
+TEST(SdlEvents, PositionsPointIntoTheFittedPicture) {
+    const struct {
+        const char* what;
+        int32_t windowWidth, windowHeight;  // the window as the desktop made it
+        int32_t x, y;
+        bool arrives;
+        int32_t clientX, clientY;
+    } moves[] = {
+        // 1200 x 600: the picture 800 x 600 from (200, 0), 1.2 window pixels a client pixel
+        {"wider: the left bar's corner", 1200, 600, 0, 0, true, 0, 0},
+        {"wider: the left bar", 1200, 600, 199, 300, true, 0, 360},
+        {"wider: the picture's first pixel", 1200, 600, 200, 0, true, 0, 0},
+        {"wider: the picture's middle", 1200, 600, 600, 300, true, 480, 360},
+        {"wider: the picture's last pixel", 1200, 600, 999, 599, true, 959, 719},
+        {"wider: the right bar", 1200, 600, 1000, 10, true, 959, 12},
+        {"wider: the window's last pixel", 1200, 600, 1199, 599, true, 959, 719},
+        {"wider: right of the window", 1200, 600, 1200, 10, false, 0, 0},
+        {"wider: below the window", 1200, 600, 600, 600, false, 0, 0},
+        // 900 x 1100: the picture 900 x 675 from (0, 212), 0.9375 window pixels a client pixel
+        {"taller: the top bar", 900, 1100, 450, 0, true, 480, 0},
+        {"taller: the picture's first pixel", 900, 1100, 0, 212, true, 0, 0},
+        {"taller: the picture's second row", 900, 1100, 1, 213, true, 1, 1},
+        {"taller: the picture's last pixel", 900, 1100, 899, 886, true, 959, 719},
+        {"taller: the bottom bar", 900, 1100, 450, 887, true, 480, 719},
+        {"taller: the window's last pixel", 900, 1100, 899, 1099, true, 959, 719},
+        // 640 x 420: the picture 560 x 420 from (40, 0), 12/7 client pixels a window pixel
+        {"smaller: the left bar", 640, 420, 39, 419, true, 0, 719},
+        {"smaller: the picture's first pixel", 640, 420, 40, 0, true, 0, 0},
+        {"smaller: the picture's second pixel", 640, 420, 41, 1, true, 2, 2},
+        {"smaller: the picture's middle", 640, 420, 320, 210, true, 480, 360},
+        {"smaller: the picture's last pixel", 640, 420, 599, 419, true, 959, 719},
+        {"smaller: the right bar", 640, 420, 600, 0, true, 959, 0},
+        // 320 x 240, a quarter of the asked size: 3 client pixels a window pixel, at its centre
+        {"a third: the first pixel", 320, 240, 0, 0, true, 1, 1},
+        {"a third: the last pixel", 320, 240, 319, 239, true, 958, 718},
+        {"a third: right of the window", 320, 240, 400, 100, false, 0, 0},
+    };
+    for (const auto& move : moves) {
+        ResetAppForTest();
+        App.MouseX = App.MouseY = -1;
+        Translation translation;
+        translation.Run({WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, move.windowWidth, move.windowHeight), Motion(move.x, move.y)});
+        EXPECT_EQ(App.MouseX, move.arrives ? move.clientX : -1) << move.what;
+        EXPECT_EQ(App.MouseY, move.arrives ? move.clientY : -1) << move.what;
+    }
+    // Back at the asked size, positions are the window's own again.
     ResetAppForTest();
     Translation translation;
-    translation.Run({WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240), Motion(400, 100)});
-    EXPECT_EQ(App.MouseX, 0);
-    translation.Run({Motion(319, 239)});
-    EXPECT_EQ(App.MouseX, 319);
-    EXPECT_EQ(App.MouseY, 239);
+    translation.Run({WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1200, 600), WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 960, 720),
+                     Motion(959, 1)});
+    EXPECT_EQ(App.MouseX, 959);
+    EXPECT_EQ(App.MouseY, 1);
 }
 
 // SDL makes up a key-up for every held key when the window loses the focus, just ahead of the

@@ -14,7 +14,6 @@
 constexpr uint32_t MAP_STEP_PAUSE_MS = 1000;
 constexpr int32_t MESSAGE_X = 20;
 constexpr int32_t MESSAGE_TOP = 100;
-constexpr int32_t TAIL_BLOCK_SIZE = 65536;
 
 // Moves count bytes between the file and the cells; false if not all of them were moved.
 typedef bool (*ChunkTransfer)(PlatformFile file, uint8_t* cells, int32_t count);
@@ -67,21 +66,11 @@ static bool ReadChunk(PlatformFile file, uint8_t* cells, int32_t count) {
 }
 
 // Whatever an older, longer map holds past the grids belongs to someone else: it goes into the
-// new file unchanged. No old map, or one no longer than the grids, has nothing to carry over.
+// new file unchanged, its holes staying holes, so that the time it adds goes with the data it
+// holds and not with its length. No old map, or one no longer than the grids, has nothing to
+// carry over.
 static bool CopyTail(PlatformFile old, PlatformFile into) {
-    if (!old) return true;
-    const int64_t size = PlatformFileSize(old);
-    if (size < 0) return false;
-    if (size <= MAP_FILE_BYTES) return true;
-    if (!PlatformSeekFile(old, MAP_FILE_BYTES)) return false;
-    int64_t left = size - MAP_FILE_BYTES;
-    uint8_t block[TAIL_BLOCK_SIZE];
-    while (left > 0) {
-        const int32_t want = left < TAIL_BLOCK_SIZE ? static_cast<int32_t>(left) : TAIL_BLOCK_SIZE;
-        if (!ReadChunk(old, block, want) || !PlatformWriteFile(into, block, want)) return false;
-        left -= want;
-    }
-    return true;
+    return !old || PlatformCopyFileTail(old, into, MAP_FILE_BYTES);
 }
 
 // The one place that names a map file; the save's new file is named after it.
@@ -126,7 +115,7 @@ void SaveMap(int32_t mapNumber) {
     }
     // Held for this program alone: a second saver in the same folder, a copy of this program or of
     // the other desktop program, fails here at once.
-    PlatformFile file = PlatformCreateFileForWriting(newPath);
+    PlatformFile file = PlatformCreateFileForWriting(newPath, old);
     if (!file) {
         PlatformCloseFile(old);
         ShowFailure("Saving failed");

@@ -144,7 +144,9 @@ void PlatformSleep(uint32_t milliseconds);
 
 // ---- Files ----
 // Paths are written with backslashes (".\map\0.map"); each back end maps them to its own form.
-// Paths that the system gives back (PlatformFollowLinks) may hold any character, in UTF-8.
+// Paths that the system gives back (PlatformFollowLinks) are in the system's own form, may hold
+// any character, in UTF-8 (a backslash is a character of a name on Linux), and every call takes
+// them as they are.
 // Only regular files are read or written: a directory, FIFO, device or socket is refused as a
 // missing file is, and no call ever waits on one.
 
@@ -171,12 +173,15 @@ enum PlatformFileKind : int32_t {
 PlatformFileKind PlatformExamineFile(const char* path);
 
 // Called by the map save: the path of the file that path names once symbolic links are followed
-// (path itself when it is no link, or names nothing), in the program's form. False if it does not
+// (path itself when it is no link, or names nothing), in the system's form. False if it does not
 // fit into targetSize bytes, or when path is a link that this system cannot follow (under Wine,
-// a link that leads nowhere).
+// a link that leads nowhere), or that is not followed for safety: a link that another user may
+// have made in a folder that all may write (as the kernel's fs.protected_symlinks decides; the
+// Linux program says so on standard error).
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize);
 
-// Opens an existing regular file for reading only; never creates one.
+// Opens an existing regular file for reading only; never creates one. A saver may still put a new
+// file in its place meanwhile (the reader keeps reading the old one), in every program.
 PlatformFile PlatformOpenFileForReading(const char* path);
 
 // Creates the file new and empty, for writing only, and holds it for this program alone until it
@@ -184,8 +189,12 @@ PlatformFile PlatformOpenFileForReading(const char* path);
 // A regular file with no other name that is already there and that nobody holds (left by a save
 // that was killed) is removed first, never written through. Null, with whatever is at the name
 // left as it was, when another program holds the file there, or it is a link, a file with more
-// than one name, or no regular file.
-PlatformFile PlatformCreateFileForWriting(const char* path);
+// than one name, or no regular file (the Linux program says which on standard error). Where the
+// file system keeps no locks the file is still made, unguarded, and the Linux program says so.
+// replaced is the open file that the new one is to replace, or null when there is none: then the
+// new file gets the rights that the system gives any new file; otherwise nobody but this user
+// may open it until PlatformReplaceFile gives it the rights of the file it replaces.
+PlatformFile PlatformCreateFileForWriting(const char* path, PlatformFile replaced);
 
 // Size in bytes of an open file, or -1 if it cannot be told.
 int64_t PlatformFileSize(PlatformFile file);
@@ -201,6 +210,12 @@ int32_t PlatformReadFile(PlatformFile file, void* buffer, int32_t byteCount);
 // Writes all byteCount bytes; false on a short or failed write and for a negative count.
 bool PlatformWriteFile(PlatformFile file, const void* buffer, int32_t byteCount);
 
+// Called by the map save: copies the bytes of from past offset to the same offsets of into, which
+// must be at least offset bytes long, and makes into as long as from. The holes of a sparse file
+// (ranges that the system keeps no data for) stay holes, so that a tail of holes costs neither
+// time nor disk space. False on a failed read or write.
+bool PlatformCopyFileTail(PlatformFile from, PlatformFile into, int64_t offset);
+
 // Pushes everything written so far to the disk; false on failure.
 bool PlatformFlushFile(PlatformFile file);
 
@@ -208,8 +223,12 @@ void PlatformCloseFile(PlatformFile file);
 
 // Called at the end of a map save: puts the file at fromPath, which file holds open from
 // PlatformCreateFileForWriting, in the place of toPath in one step, and closes file. Only the held
-// file is moved, never another that has taken its name at fromPath. The file put in place keeps the
-// permission bits of the one it replaces. A toPath that is read-only, a link or not a regular file
+// file is moved, never another that has taken its name at fromPath. The file put in place takes
+// over the rights of the one it replaces and never gives anyone more: on Linux its owner and
+// group where this user may give them, its permission bits without set-id and sticky bits, its
+// access list and its user extended attributes (what cannot be carried over is said on standard
+// error, and its rights are narrowed instead); on Windows its attributes and its access list, as
+// ReplaceFileW keeps them. A toPath that is read-only, a link or not a regular file
 // is refused. On failure the held file is removed and toPath is left as it was.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath);
 

@@ -2,9 +2,11 @@
 # End to end, in both programs: a FIFO in the place of a picture and of map/0.map. The window
 # still opens (the Linux program names the picture on standard error), Ctrl+L shows "Loading
 # failed" at once instead of waiting on the FIFO, and Escape still ends the program with 27.
-# Then map/0.map as a link to a longer map elsewhere: Ctrl+S saves through the link, keeping the
-# link and the map's tail; once that map is read-only, Ctrl+S fails at once and leaves it alone,
-# and so it does with a symbolic or a hard link to another file at the new file's name. The
+# Then map/0.map as a link to a longer private (0600) map elsewhere: Ctrl+S saves through the link,
+# keeping the link, the map's tail and its mode; once that map is read-only, Ctrl+S fails at once
+# and leaves it alone, and so it does with a symbolic or a hard link to another file at the new
+# file's name, and with the link itself made by another user in a map folder that all may write
+# (1777; the Windows program, which sees no link's owner, follows no link in such a folder). The
 # Windows program also refuses to save through a link that leads nowhere, and keeps it, and
 # through a link to a path longer than MAX_PATH.
 # Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default build); ZUL_E2E_WINE=0 skips Wine.
@@ -54,6 +56,7 @@ check_linked_saves() {
     # 15,999,998 zero bytes, then a tail that the save must keep.
     head -c 15999998 /dev/zero >"$real"
     printf 'tail that belongs to someone else' >>"$real"
+    chmod 600 "$real"
     ln -s ../elsewhere/real.map "$folder/map/0.map"
     before=$(fingerprint "$real")
 
@@ -72,7 +75,26 @@ check_linked_saves() {
     [ "$(ls "$folder/elsewhere") $(ls "$folder/map")" = "real.map 0.map" ] ||
         e2e_fail "$name: the folders hold $(ls "$folder/elsewhere" "$folder/map" | tr '\n' ' ')"
     [ "$(head -c 7999999 "$real" | tr -d '\000' | wc -c)" -gt 1000000 ] || e2e_fail "$name: no dungeon in the linked map"
-    e2e_step "$name: Ctrl+S saved through the link: the link and the map's tail are kept"
+    [ "$(stat -c %a "$real")" = 600 ] || e2e_fail "$name: the private map is now of mode $(stat -c %a "$real")"
+    e2e_step "$name: Ctrl+S saved through the link: the link, the map's tail and its mode 0600 are kept"
+
+    # The same link, made by another user in a map folder that all may write (only root can
+    # give a link away).
+    if [ "$(id -u)" = 0 ]; then
+        chmod 1777 "$folder/map"
+        chown -h 65534:65534 "$folder/map/0.map"
+        before=$(fingerprint "$real")
+        refused_save "$id" "$name: through another user's link in a shared map folder"
+        [ "$(fingerprint "$real")" = "$before" ] && [ "$(ls -A "$folder/elsewhere")" = real.map ] ||
+            e2e_fail "$name: the save went through another user's link: $(ls -A "$folder/elsewhere" | tr '\n' ' ')"
+        if [ "$name" = linux ]; then
+            grep -qF 'zul: cannot save through ./map/0.map: it is a symbolic link of another user (uid 65534)' "$work/program.log" ||
+                e2e_fail "$name: standard error does not say why the save was refused: $(tail -c 300 "$work/program.log")"
+        fi
+        chmod 755 "$folder/map"
+        chown -h 0:0 "$folder/map/0.map"
+        e2e_step "$name: Ctrl+S through another user's link in a 1777 map folder failed at once, touching nothing"
+    fi
 
     chmod 444 "$real"
     before=$(fingerprint "$real")

@@ -343,11 +343,12 @@ picture() {
     convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
 }
 
-# wait_for_start_view WHAT RUN_FOLDER: Yaw and Pitch start at 0, so the view looks straight at
-# the start cell's ceiling, which fills it: waits up to 20 s until at least 80 % of the zoom-3
-# picture shows colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture work/start.ppm).
+# wait_for_start_view WHAT RUN_FOLDER [SECONDS]: Yaw and Pitch start at 0, so the view looks
+# straight at the start cell's ceiling, which fills it: waits up to SECONDS (default 20) until at
+# least 80 % of the zoom-3 picture shows colours of RUN_FOLDER/bmp_cube/brickold2.bmp (picture
+# work/start.ppm).
 wait_for_start_view() {
-    local deadline=$((SECONDS + 20)) shown
+    local deadline=$((SECONDS + ${3:-20})) shown
     while :; do
         picture start
         shown=$("$build/tests/picture_colours" "$work/start.ppm" "$2/bmp_cube/brickold2.bmp")
@@ -506,4 +507,34 @@ copy_sources() {
     mkdir -p "$1"
     (cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1") ||
         e2e_fail "could not copy the sources into $1"
+}
+
+# save_world_zero ID MAP WHAT: Ctrl+S in the window ID (zoom 3) of a program showing the start
+# dungeon; waits (up to 90 s) until the save has put MAP in place, with no new file left beside
+# it, and its message is gone; MAP must hold exactly the bytes of world 0 (expected_picture map).
+save_world_zero() {
+    local id=$1 map=$2 what=$3 deadline
+    [ -s "$work/world0.map" ] || "$build/tests/expected_picture" map "$work/world0.map" ||
+        e2e_fail "expected_picture could not write world 0's map"
+    focus_window "$id"
+    press_ctrl s
+    deadline=$((SECONDS + 90))
+    while [ "$SECONDS" -lt "$deadline" ] && { ! [ -f "$map" ] || [ -e "$map.saving" ]; }; do sleep 0.5; done
+    [ -f "$map" ] && ! [ -e "$map.saving" ] ||
+        e2e_fail "$what: 90 s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
+    cmp -s "$map" "$work/world0.map" || e2e_fail "$what: $map ($(stat -c %s "$map") bytes) does not hold world 0's bytes"
+    # The save's last step still shows its message; keys pressed before it ends would be lost.
+    wait_for_transfer_end "$what" 90
+}
+
+# wait_for_transfer_end WHAT SECONDS: waits until no map transfer's message is on screen (zoom 3):
+# the program handles keys again.
+wait_for_transfer_end() {
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        screenshot "$work/transfer.png"
+        [ "$(yellow_pixels "$work/transfer.png" 3)" -lt 10 ] && return 0
+        sleep 0.5
+    done
+    e2e_fail "$1: the map transfer's message was still on screen after $2 s"
 }

@@ -5,8 +5,9 @@
 # Then the Windows program under Wine and the Linux program in one folder named 日本: the Windows
 # program loads its pictures there; while either saves, Ctrl+S in the other fails at once and
 # leaves its new file alone; the Windows program's second save there writes the same map as its
-# first, and its load works. Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder (default
-# build); ZUL_E2E_WINE=0 skips the Wine part.
+# first, even though a second copy of the Windows program in the same Wine prefix starts loading
+# the map 2.5 s into that save, and that load works. Needs DISPLAY (Xvfb); ZUL_BUILD names the
+# build folder (default build); ZUL_E2E_WINE=0 skips the Wine part.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -65,6 +66,19 @@ wait_for_save_end() {
     [ "$(stat -c %s "$folder/map/0.map")" = 15999998 ] || e2e_fail "$1: map/0.map has $(stat -c %s "$folder/map/0.map") bytes"
     sleep 1.5  # the last pause
     e2e_step "$1: the save ended with map/0.map of 15999998 bytes"
+}
+
+# new_window_id KNOWN_IDS...: the id of a visible window named ZUL that is none of these, as soon
+# as one shows up (within 60 s).
+new_window_id() {
+    local deadline=$((SECONDS + 60)) candidate
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for candidate in $(xdotool search --onlyvisible --name '^ZUL$' 2>/dev/null); do
+            [[ " $* " == *" $candidate "* ]] || { echo "$candidate"; return 0; }
+        done
+        sleep 0.5
+    done
+    e2e_fail "no second window of the Windows program appeared within 60 s"
 }
 
 # differing FILE1 FILE2: how many screen pixels differ between the two screenshots.
@@ -141,21 +155,45 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     wait_for_save_end "Linux"
     ! cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "the Linux program's save did not reach map/0.map"
 
+    # A second copy of the Windows program in the same Wine prefix, in a small window at (1200, 500).
+    first_pid=$program_pid
+    start_program "$folder" wine zul.exe
+    third_pid=$program_pid
+    program_pid=$first_pid
+    bid=$(new_window_id "$wid" "$lid")
+    focus_window "$bid"
+    press_key F1
+    bid=$(new_window_id "$wid" "$lid" "$bid")
+    wait_for_geometry "$bid" "0 0 320 240" 20
+    refocus_window "$bid"
+    xdotool mousemove 1200 500 2>/dev/null
+    press_key m
+    wait_for_geometry "$bid" "1200 500 320 240" 10
+
     refocus_window "$wid"
     press_ctrl s
-    sleep 3
+    sleep 2.5
+    refocus_window "$bid"
+    press_ctrl l
+    sleep 0.5
+    refocus_window "$wid"
     screenshot "$work/saving.png"
     [ "$(yellow_pixels "$work/saving.png" 3)" -gt 50 ] || e2e_fail "Wine: the second save in 日本 shows no progress"
-    wait_for_save_end "Wine, the second save in 日本"
+    [ "$(yellow_pixels "$work/saving.png" 1 1200 500)" -gt 20 ] || e2e_fail "Wine: the second copy's load shows no progress"
+    # The map that the second copy reads is moved aside as 0.map.replaced, and goes once its load
+    # ends, some seconds after the save.
+    deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ] && [ "$(ls -A "$folder/map")" != 0.map ]; do sleep 0.5; done
+    wait_for_save_end "Wine, the second save in 日本, with the second copy loading"
     cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "Wine: the second save in 日本 differs from the first"
-    e2e_step "Wine: the second save in 日本 wrote the same map as the first"
+    e2e_step "Wine: the second save in 日本 wrote the same map as the first while the second copy loaded it"
 
-    press_ctrl l
-    sleep 3
-    screenshot "$work/loading.png"
-    [ "$(yellow_pixels "$work/loading.png" 3)" -gt 50 ] || e2e_fail "Wine: the load in 日本 shows no progress"
-    sleep 16
-    e2e_step "Wine: Ctrl+L in 日本 loaded the map"
+    program_pid=$third_pid
+    refocus_window "$bid"
+    end_with_escape "$bid"
+    program_pid=$first_pid
+    e2e_step "Wine: the second copy's Ctrl+L in 日本 loaded the map, and Escape ended it"
+    refocus_window "$wid"
     end_with_escape "$wid"
     program_pid=$second_pid
     second_pid=""

@@ -3,16 +3,20 @@
 # end gives it a seat from the X server's pointer and keyboard) the program starts, F1 ... F4
 # each reopen its window at its size, Escape ends it with 27, and it writes nothing to standard
 # error; under weston's headless back end (no seat) it ends at once with exit code 1 and one line
-# that says why. Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder.
+# that says why. Under sway, a tiling compositor, nested the same way, the window is given the
+# whole 1200 x 720 output whatever size it asks for: the picture shows whole in it, fitted and
+# centred on black, after the start and after each of F1 ... F4, and Escape ends it with 27.
+# Needs DISPLAY (Xvfb); ZUL_BUILD names the build folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
-e2e_require_tools weston xdotool import convert
+e2e_require_tools weston sway swaymsg setpriv xdotool import convert
 zul="$build/run/zul"
 [ -x "$zul" ] || e2e_fail "$zul is missing; scripts/build makes it"
 weston_pid=""
-# e2e_cleanup reads the test's exit status, so it is handed on past stop_weston.
-trap 'status=$?; set +e; stop_weston; (exit "$status"); e2e_cleanup' EXIT
+sway_pid=""
+# e2e_cleanup reads the test's exit status, so it is handed on past stop_weston and stop_sway.
+trap 'status=$?; set +e; stop_weston; stop_sway; (exit "$status"); e2e_cleanup' EXIT
 
 # start_weston BACKEND: a weston of the test's own, in a private runtime folder: no panel, no
 # animations, a black background, so the program's window is the only thing it shows.
@@ -96,7 +100,100 @@ check_on_weston_without_a_seat() {
     stop_weston
 }
 
-echo "wayland: zul on weston 10, nested in $DISPLAY"
+# start_sway: a sway of the test's own whose one output is a 1200 x 720 window of the X server,
+# without borders, so a lone window's tile is the whole output. sway refuses to start as root
+# (it could not give root up for good), so it runs as nobody, with a runtime folder of its own
+# in the test's folder; the program, as root, may still use it. The X server has no DRI3, so
+# wlroots draws with its software renderer.
+start_sway() {
+    local deadline=$((SECONDS + 20))
+    export XDG_RUNTIME_DIR="$work/runtime-sway"
+    chmod 711 "$work"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    chown nobody: "$XDG_RUNTIME_DIR"
+    printf '%s\n' 'output X11-1 resolution 1200x720' 'default_border none' 'xwayland disable' >"$work/sway.config"
+    chmod 644 "$work/sway.config"
+    HOME="$XDG_RUNTIME_DIR" WLR_BACKENDS=x11 WLR_RENDERER=pixman \
+        setpriv --reuid=nobody --regid=nogroup --clear-groups sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
+    sway_pid=$!
+    while :; do
+        WAYLAND_DISPLAY=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+        SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
+        [ -n "$WAYLAND_DISPLAY" ] && [ -n "$SWAYSOCK" ] && break
+        kill -0 "$sway_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || {
+            cat "$work/sway.log" >&2
+            e2e_fail "sway did not start"
+        }
+        sleep 0.1
+    done
+    export WAYLAND_DISPLAY SWAYSOCK
+    # Every window that sway maps adds a "new" event here.
+    swaymsg --monitor --type subscribe '["window"]' >"$work/sway-windows.log" 2>&1 &
+}
+
+stop_sway() {
+    [ -n "$sway_pid" ] || return 0
+    kill "$sway_pid" 2>/dev/null || true
+    wait "$sway_pid" 2>/dev/null || true
+    sway_pid=""
+}
+
+# wait_for_sway_picture COUNT WHAT: waits until sway has mapped COUNT windows and its output
+# shows the start view (the ceiling in brickold2.bmp under the status lines) whole in the
+# 960 x 720 middle of the tile, fitted into it, with black bars beside it and no key-colour pixel.
+wait_for_sway_picture() {
+    local deadline=$((SECONDS + 30)) windows=0 bars=255 keyed=1 shown=0 hud=no
+    while :; do
+        kill -0 "$program_pid" 2>/dev/null || e2e_fail "$2: the program ended"
+        windows=$(grep -c '"change": *"new"' "$work/sway-windows.log" || true)
+        screenshot "$work/sway.png"
+        convert "$work/sway.png" -crop 1200x720+0+0 +repage "$work/tile.png"
+        convert "$work/tile.png" -crop 960x720+120+0 +repage "$work/fitted.png"
+        convert "$work/fitted.png" -sample 320x240 "$work/fitted.ppm"
+        bars=$(convert "$work/tile.png" \( +clone -crop 120x720+0+0 \) \( -clone 0 -crop 120x720+1080+0 \) -delete 0 \
+            -append -format '%[fx:round(255*maxima)]' info:)
+        keyed=$(convert "$work/tile.png" -fill black +opaque "rgb(255,0,229)" -fill white -opaque "rgb(255,0,229)" \
+            -format '%[fx:round(mean*w*h)]' info:)
+        shown=$("$build/tests/picture_colours" "$work/fitted.ppm" "$build/run/bmp_cube/brickold2.bmp")
+        hud=no
+        (expect_hud_shows "$work/fitted.png" 3 "$work/hud.ppm") 2>/dev/null && hud=yes
+        [ "$windows" = "$1" ] && [ "$bars" = 0 ] && [ "$keyed" = 0 ] && [ "$shown" -ge 61440 ] && [ "$hud" = yes ] && return 0
+        [ "$SECONDS" -lt "$deadline" ] ||
+            e2e_fail "$2: sway mapped $windows windows ($1 expected); the bars' brightest channel is $bars (0 expected), $keyed pixels have the key colour, $shown of 76800 picture pixels show brickold2.bmp (61440 expected) and the status lines show: $hud"
+        sleep 0.5
+    done
+}
+
+check_on_sway() {
+    local zoom windows=1 output
+    start_sway
+    "$build/tests/expected_picture" hud "$work/hud.ppm" 12
+    (cd "$build/run" && SDL_VIDEODRIVER=wayland exec ./zul) >"$work/out.log" 2>"$work/err.log" &
+    program_pid=$!
+    wait_for_sway_picture 1 "started"
+    e2e_step "sway: the 960x720 window tiled at 1200x720 shows the whole picture, centred on black"
+    # The output's X window takes the keyboard while the pointer is in it.
+    output=$(xdotool search --onlyvisible --name '' 2>/dev/null | while read -r id; do
+        [ "$(window_geometry "$id")" = "0 0 1200 720" ] && echo "$id"
+    done | head -n 1)
+    [ -n "$output" ] || e2e_fail "sway's output window is not on $DISPLAY"
+    xdotool mousemove 600 360 2>/dev/null
+    xdotool windowfocus --sync "$output" 2>/dev/null || true
+    for zoom in 1 2 4 3; do
+        press_key "F$zoom"
+        windows=$((windows + 1))
+        wait_for_sway_picture "$windows" "F$zoom"
+        e2e_step "F$zoom reopened the window, asking for $((320 * zoom))x$((240 * zoom)); sway tiled it, and it shows the whole picture"
+    done
+    press_key Escape
+    expect_exit_code 27 Escape
+    [ ! -s "$work/err.log" ] || e2e_fail "the program wrote to standard error: $(head -n 5 "$work/err.log")"
+    e2e_step "Escape ended it with 27, and standard error stayed empty"
+    stop_sway
+}
+
+echo "wayland: zul on weston 10 and on sway, nested in $DISPLAY"
 check_on_weston_with_a_seat
 check_on_weston_without_a_seat
+check_on_sway
 echo "wayland: passed"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser program's map 0 in the browser's storage, in headless Chromium and Firefox: a table of storage
-# faults, reloads during saves and the move of IDBFS's map, two tabs saving at once, a lost WebGL
+# faults, reloads during saves and the move of IDBFS's map, two tabs saving and loading, a lost WebGL
 # context, and map 0 downloaded and opened against the Linux program's own save and load of the
 # same world. Needs DISPLAY (Xvfb) for the Linux program and for Firefox's WebGL; ZUL_BUILD names
 # the build folder (default build), whose web/ folder scripts/build --web makes.
@@ -47,6 +47,7 @@ wait_for_no_message() {
 
 echo "web_storage: map 0 of zul.html in headless browsers, beside zul on $DISPLAY"
 "$build/tests/expected_picture" message "$work/saving_failed.ppm" "Saving failed"
+"$build/tests/expected_picture" message "$work/loading_failed.ppm" "Loading failed"
 folder=$(fresh_folder linux "$build/run")
 start_program "$folder" "$build/run/zul"
 id=$(wait_for_window ZUL 60 960 720)
@@ -80,7 +81,8 @@ e2e_step "the Linux program saved world 2 and showed it loaded into world 1"
 for browser in $(web_browsers); do
     for script in storage_faults_test save_reload_test two_tabs_test context_loss_test map_file_transfer_test; do
         case "$script" in
-        storage_faults_test | two_tabs_test) args=("$work/saving_failed.ppm") ;;
+        storage_faults_test) args=("$work/saving_failed.ppm") ;;
+        two_tabs_test) args=("$work/saving_failed.ppm" "$work/loading_failed.ppm") ;;
         map_file_transfer_test) args=("$folder/map/0.map" "$work/linux_loaded.ppm") ;;
         *) args=() ;;
         esac

@@ -171,7 +171,7 @@ const FIREFOX_LACKS = {
 
 // The keys the tests press, by the names the drivers know them by.
 function keyFor(name) {
-  if (['Escape', 'Control', '[', ']'].includes(name) || /^(F[1-9]|[0-9]|[a-z])$/.test(name)) return name;
+  if (['Escape', 'Tab', 'Enter', 'Control', '[', ']'].includes(name) || /^(F[1-9]|[0-9]|[a-z])$/.test(name)) return name;
   throw new Error(`no key named ${name}`);
 }
 
@@ -231,9 +231,15 @@ class Page {
     await this.cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
 
+  // The page opened, running, with the keyboard on the picture (as a click into it gives it).
   async open(url) {
     await this.navigate(url);
     await this.waitForFrames('the program showed no frames');
+    await this.focusPicture();
+  }
+
+  async focusPicture() {
+    await this.evaluate('Module.canvas.focus()');
   }
 
   // Settles once the new page has loaded, so that Module is the new page's.
@@ -244,6 +250,7 @@ class Page {
   async reload() {
     await this.page.reload({ waitUntil: 'load', timeout: PAGE_LOAD_MS });
     await this.waitForFrames('the program showed no frames after the reload');
+    await this.focusPicture();
   }
 
   async waitForFrames(what) {
@@ -391,13 +398,14 @@ class Page {
     return this.evaluate('[Module.canvas.width, Module.canvas.height, Module.canvas.getBoundingClientRect().width]');
   }
 
-  // The canvas's picture as the page shows it, as an RGB picture, in device pixels.
-  async screenshot(width, height) {
+  // The canvas's picture as the page shows it (or the page's rectangle from x, y), as an RGB
+  // picture, in device pixels.
+  async screenshot(width, height, x = 0, y = 0) {
     if (IN_FIREFOX) {
-      return decodePng(Buffer.from(await this.page.screenshot({ type: 'png', clip: { x: 0, y: 0, width, height } })));
+      return decodePng(Buffer.from(await this.page.screenshot({ type: 'png', clip: { x, y, width, height } })));
     }
     // The session that emulates the screen takes the picture, at its device pixels.
-    const { data } = await this.cdp.send('Page.captureScreenshot', { format: 'png', clip: { x: 0, y: 0, width, height, scale: 1 } });
+    const { data } = await this.cdp.send('Page.captureScreenshot', { format: 'png', clip: { x, y, width, height, scale: 1 } });
     return decodePng(Buffer.from(data, 'base64'));
   }
 

@@ -1,7 +1,8 @@
 // Map 0 out of the browser and back, against the Linux program: "Download map 0" gives the exact
 // bytes of the Linux program's save of the same world; "Open a map file" refuses a file of a
-// wrong size with its line, and stores the Linux program's map file as map 0, which Ctrl+L then
-// shows as the Linux program shows it after the same load.
+// wrong size with its line, asks before it replaces map 0 (Cancel keeps map 0 byte for byte), and
+// on Replace stores the Linux program's map file as map 0, which Ctrl+L then shows as the Linux
+// program shows it after the same load.
 // Usage: node map_file_transfer_test.mjs WEB_FOLDER LINUX_MAP LINUX_LOADED.ppm
 // (the Linux program's map/0.map saved after key 2, and its 960 x 720 picture after key 1 and
 // Ctrl+L of that map).
@@ -13,7 +14,9 @@ import path from 'node:path';
 import {
   differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
 } from './browser.mjs';
-import { expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS } from './map_storage.mjs';
+import {
+  expect, MAP_BYTES, mapInPage, storedMaps, TURRET_LINE_ROWS,
+} from './map_storage.mjs';
 
 const [webFolder, linuxMapFile, linuxLoadedFile] = process.argv.slice(2);
 
@@ -25,10 +28,32 @@ const digest = (bytes) => `${bytes.length} ${crypto.createHash('sha256').update(
 // Chooses the file in the page's "Open a map file" chooser, as the user's file dialog does.
 const openMapFile = (page, file) => page.chooseFile('#open-map-file', file);
 
+// Chooses the file and answers the page's question by a click (Replace) or by the keyboard
+// (Cancel, which has the focus), once the question names the file.
+async function openAndAnswer(page, file, answer) {
+  await openMapFile(page, file);
+  const question = `Replace map 0 with "${path.basename(file)}"?`;
+  await page.waitFor(`!document.getElementById('replace-map').hidden && document.getElementById('replace-question').textContent === ${JSON.stringify(question)}`,
+    WAIT_MS, `choosing ${path.basename(file)} did not ask "${question}"`);
+  if (answer === 'Cancel') {
+    const focused = await page.evaluate('document.activeElement.id');
+    expect(focused === 'replace-map-no', `while the page asks, the focus is on "${focused}", not on Cancel`);
+    await page.keyEvent('keyDown', 'Enter');
+    await page.keyEvent('keyUp', 'Enter');
+  } else {
+    const box = await page.boxOf('#replace-map-yes');
+    await page.mouse('mousePressed', box.x + box.width / 2, box.y + box.height / 2, 'left');
+    await page.mouse('mouseReleased', box.x + box.width / 2, box.y + box.height / 2, 'left');
+  }
+  await page.waitFor('document.getElementById("replace-map").hidden', WAIT_MS, `${answer} did not close the question`);
+}
+
 const linuxMap = fs.readFileSync(linuxMapFile);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-maps-'));
 const shortFile = path.join(scratch, 'short.map');
 fs.writeFileSync(shortFile, linuxMap.subarray(0, MAP_BYTES - 1));
+const otherFile = path.join(scratch, 'other.map');
+fs.writeFileSync(otherFile, linuxMap.map((cell) => 1 - cell));
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
 const page = browser.page;
@@ -52,10 +77,18 @@ await runTest(browser, server, async () => {
   expect(digest(fs.readFileSync(downloaded)) === digest(linuxMap), 'the downloaded map 0 is not the Linux program\'s save of the same world');
   console.log('  "Download map 0" gave the exact bytes of the Linux program\'s save of the same world');
 
+  const kept = await storedMaps(page);
+  const keptInPage = await mapInPage(page);
+  await openAndAnswer(page, otherFile, 'Cancel');
+  const line = await page.evaluate(LINE);
+  expect(await storedMaps(page) === kept && await mapInPage(page) === keptInPage, 'Cancel changed map 0');
+  expect(line.includes('map 0 is unchanged'), `after Cancel the line says "${line}"`);
+  console.log(`  choosing another map file asked first; Cancel (Enter on it) kept map 0 byte for byte: "${line}"`);
+
   // A fresh start with nothing stored: the Linux program's file becomes map 0.
   await page.clearStorage(server.url);
   await page.reload();
-  await openMapFile(page, linuxMapFile);
+  await openAndAnswer(page, linuxMapFile, 'Replace');
   await page.waitFor(`${LINE}.includes('is now map 0')`, WAIT_MS, 'the Linux program\'s map file was not taken as map 0');
   const stored = JSON.parse(await storedMaps(page));
   expect(stored['0.map'] === digest(linuxMap), `after "Open a map file" the storage holds ${JSON.stringify(stored)}`);

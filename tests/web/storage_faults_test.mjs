@@ -53,7 +53,9 @@ function inPage(owner, method, body) {
 
 const undoInPage = (page) => page.evaluate('window.zulTestUndo()');
 
-// name, how the fault is made and lifted, what the storage holds after the failed save.
+// name, how the fault is made and lifted, what the storage holds after the failed save (and the
+// page's map/ when it is not the old map), and what the line says when it is not that the map
+// could not be stored.
 const FAULTS = [
   {
     name: 'the write throws (a quota refused at once)',
@@ -75,19 +77,14 @@ const FAULTS = [
       throw new DOMException('A mutation operation was attempted on a database that did not allow mutations.', 'InvalidStateError'); }`),
     lift: undoInPage,
     stored: 'old',
-  },
-  {
-    name: 'the origin\'s quota is smaller than the map',
-    needs: 'quota override',
-    make: (page, origin) => page.overrideQuota(origin, 1000000),
-    lift: (page, origin) => page.overrideQuota(origin),
-    stored: 'old',
+    said: 'could not be read',  // the save reads the stored map first, for its tail
   },
   {
     name: 'the store never answers (another transaction holds the maps)',
     make: (page) => page.evaluate(HOLD_THE_STORE),
     lift: (page) => page.evaluate('window.zulTestRelease = true'),
     stored: 'old',
+    said: 'could not be read',
     line: `did not answer within ${TIME_LIMIT_MS / 1000} s`,
   },
   {
@@ -102,6 +99,16 @@ const FAULTS = [
     },
     lift: (page) => page.cleared,
     stored: 'none',
+  },
+  {
+    // Chromium lets a map replace one of its own size whatever the quota, so this comes where
+    // the storage holds no map any more: the first store of one.
+    name: 'the origin\'s quota is smaller than the map',
+    needs: 'quota override',
+    make: (page, origin) => page.overrideQuota(origin, 1000000),
+    lift: (page, origin) => page.overrideQuota(origin),
+    stored: 'none',
+    inPage: 'none',  // the save found no map 0 in the storage, so the page's copy went too
   },
 ];
 
@@ -153,13 +160,14 @@ await runTest(browser, server, async () => {
     const seconds = (Date.now() - started) / 1000;
     if (fault.lift) await fault.lift(page, origin);
     const line = await page.evaluate('document.getElementById("storage").textContent');
-    expect(line.includes('could not be stored') && line.includes(fault.line || ''), `${fault.name}: the line says "${line}"`);
+    expect(line.includes(fault.said || 'could not be stored') && line.includes(fault.line || ''), `${fault.name}: the line says "${line}"`);
     const stored = await storedMaps(page);
     const expected = fault.stored === 'old' ? old : '{}';
     expect(stored === expected, `${fault.name}: the storage holds ${stored}, expected ${expected}`);
     const inPage = await mapInPage(page);
-    expect(inPage === oldMap, `${fault.name}: map/0.map in the page is ${inPage}, not the map saved before`);
-    console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing (the user cleared it)'}; the line says "${line}"`);
+    const expectedInPage = fault.inPage === 'none' ? 'none' : oldMap;
+    expect(inPage === expectedInPage, `${fault.name}: map/0.map in the page is ${inPage}, expected ${expectedInPage}`);
+    console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing'}; the line says "${line}"`);
     await waitForNoMessage(page, `${fault.name}: "Saving failed" did not go`);
   }
   if (page.lacks('quota override')) await checkSmallStorageLimit(`${server.url}/zul.html`);

@@ -1,7 +1,12 @@
 // The browser program end to end in headless Chromium: its start picture against the Linux
-// program's, the status lines, the zoom keys, key 2, saving and loading map 0 across a reload,
-// mouse look and Escape. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
+// program's, the status lines, full screen, the zoom keys, key 2, saving and loading map 0 across
+// a reload, mouse look, the keys the page keeps from the browser, Escape and the picture it leaves,
+// and the focus in a page that embeds the program. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
 // (the Linux program's 960 x 720 start picture, and expected_picture's status lines at view 12).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
 import {
   differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, unzoom, WAIT_MS, writePpm,
 } from './browser.mjs';
@@ -125,14 +130,211 @@ async function checkMouseLook(page) {
   step(`the held right button turned the view (${differing} pixels changed), the left one flew on (${moved})`);
 }
 
+// The page hidden and shown again, as the browser says it in visibilitychange (headless Chromium
+// hides no tab of its own).
+const SET_HIDDEN = (hidden) => `(() => {
+  if (${hidden}) {
+    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+  } else {
+    delete document.hidden;
+    delete document.visibilityState;
+  }
+  document.dispatchEvent(new Event('visibilitychange'));
+})()`;
+
+// A hidden page lets go of the held buttons, as a blur does: the right button held while the page
+// was hidden turns the view no more once it is shown again, though the browser sent no button-up.
+async function checkHiddenPage(page) {
+  await page.mouse('mouseMoved', 600, 560);
+  await page.mouse('mousePressed', 600, 560, 'right');
+  await page.mouse('mouseMoved', 500, 500, 'right');
+  const held = await page.steadyScreenshot(960, 720);
+  await page.evaluate(SET_HIDDEN(true));
+  await page.evaluate(SET_HIDDEN(false));
+  const frames = await page.evaluate('Module.zulFrames.frames');
+  await page.mouse('mouseMoved', 700, 300, 'right');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, 20000, 'the program showed no frames after the page was shown again');
+  const after = await page.steadyScreenshot(960, 720);
+  await page.mouse('mouseReleased', 700, 300, 'right');
+  const differing = differingPixels(after, held);
+  expect(differing === 0, `after the page was hidden the held right button still turned the view (${differing} pixels)`);
+  step('hiding the page let go of the held right button: the cursor moving on turned nothing');
+}
+
+// The full-screen control puts the picture on the whole screen: as large as fits at 4 : 3,
+// centred, black around it, every pixel of the frame shown hard-edged. Escape there is the
+// browser's: the program goes on.
+async function checkFullScreen(page, start) {
+  const control = await page.boxOf('#full-screen');
+  const [x, y] = [control.x + control.width / 2, control.y + control.height / 2];
+  await page.mouse('mousePressed', x, y, 'left');
+  await page.mouse('mouseReleased', x, y, 'left');
+  await page.waitFor('document.fullscreenElement === document.getElementById("screen")', 20000, 'the full-screen control did not put the picture in full screen');
+  const [width, height] = await page.evaluate('[innerWidth, innerHeight]');
+  const scale = Math.min(width / 960, height / 720);
+  const fitted = [960 * scale, 720 * scale];
+  await page.waitFor(`Math.abs(Module.canvas.getBoundingClientRect().width - ${fitted[0]}) < 1`, 10000, `the picture was not fitted to the ${width}x${height} screen`);
+  const box = await page.boxOf('#canvas');
+  expect(Math.abs(box.height - fitted[1]) < 1 && Math.abs(box.x - (width - box.width) / 2) < 1 && Math.abs(box.y - (height - box.height) / 2) < 1,
+    `on the ${width}x${height} screen the picture is at ${JSON.stringify(box)}`);
+  const screen = await page.steadyScreenshot(width, height);
+  let lit = 0;
+  for (let row = 0; row < height; row++) {
+    for (let column = 0; column < width; column++) {
+      const inside = column >= Math.ceil(box.x) && column < Math.floor(box.x + box.width) && row >= Math.ceil(box.y) && row < Math.floor(box.y + box.height);
+      const i = (row * width + column) * 3;
+      if (!inside && (screen.rgb[i] || screen.rgb[i + 1] || screen.rgb[i + 2])) lit++;
+    }
+  }
+  expect(lit === 0, `${lit} pixels around the fitted picture are not black`);
+  const shown = unzoom(await page.screenshot(Math.round(box.width), Math.round(box.height), Math.round(box.x), Math.round(box.y)), box.width / 320);
+  const differing = differingPixels(shown, unzoom(start, 3));
+  expect(differing === 0, `the full-screen picture differs from the start frame in ${differing} of 76800 pixels`);
+  const frames = await page.evaluate('Module.zulFrames.frames');
+  await page.press('Escape');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 30} || Module.zulExitCode !== null`, 20000, 'the program showed no frames after Escape in full screen');
+  expect(await page.evaluate('Module.zulExitCode') === null, 'Escape in full screen ended the program');
+  await page.evaluate('document.fullscreenElement && document.exitFullscreen()');
+  await page.waitFor('!document.fullscreenElement && Module.canvas.getBoundingClientRect().width === 960', 20000, 'the page did not leave full screen');
+  await page.focusPicture();
+  step(`the full-screen control showed the frame at ${box.width}x${box.height}, centred on the black ${width}x${height} screen; Escape there left the program running`);
+}
+
+// "Keep map 0" asks the browser to keep the storage from a click, and the line says its answer.
+async function checkKeepMap(page) {
+  const control = await page.boxOf('#keep-map');
+  await page.mouse('mousePressed', control.x + control.width / 2, control.y + control.height / 2, 'left');
+  await page.mouse('mouseReleased', control.x + control.width / 2, control.y + control.height / 2, 'left');
+  const LINE = 'document.getElementById("storage").textContent';
+  await page.waitFor(`/has promised to keep map 0|did not promise to keep map 0/.test(${LINE})`, 20000, '"Keep map 0" brought no answer of the browser to the line');
+  step(`"Keep map 0" asked the browser; the line says "${await page.evaluate(LINE)}"`);
+  await page.focusPicture();
+}
+
+// Which keys the page keeps from the browser: while the program runs exactly its own keys, once
+// it has ended none. Each case: the key, and whether its default is prevented.
+const KEYS_WHILE_RUNNING = [['F5', true], ['a', false], ['Tab', false]];
+const KEYS_AFTER_THE_END = [['Escape', false], ['F5', false]];
+
+async function checkKeysKept(page, cases, when) {
+  await page.evaluate(`window.zulTestKeys || window.addEventListener('keydown',
+    (event) => window.zulTestKeys.push([event.key, event.defaultPrevented]))`);
+  for (const [key, prevented] of cases) {
+    await page.evaluate('window.zulTestKeys = []');
+    await page.press(key, 50);
+    const seen = await page.evaluate('JSON.stringify(window.zulTestKeys)');
+    expect(seen === JSON.stringify([[key, prevented]]), `${when}, ${key}: the page saw ${seen}, expected it ${prevented ? '' : 'not '}prevented`);
+  }
+  step(`${when}: ${cases.map(([key, prevented]) => `${key} ${prevented ? 'kept' : 'left to the browser'}`).join(', ')}`);
+}
+
+// Tab leaves the picture for the first control under it.
+async function checkTab(page) {
+  await checkKeysKept(page, KEYS_WHILE_RUNNING, 'while the program runs');
+  const focused = await page.evaluate('document.activeElement.id');
+  expect(focused === 'full-screen', `Tab moved the focus from the picture to "${focused}", not to the first control`);
+  step('Tab moved the focus from the picture to the first control');
+  await page.focusPicture();
+}
+
+const KEY_COLOUR = [255, 0, 229];
+
 async function checkEscape(page) {
+  const before = await page.steadyScreenshot(960, 720);
   await page.press('Escape');
   await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'Escape did not end the program');
   const code = await page.evaluate('Module.zulExitCode');
   const status = await page.evaluate('document.getElementById("status").textContent');
   expect(code === 27, `the program ended with exit code ${code}, expected 27`);
   expect(status.includes('exit code 27'), `the page says "${status}"`);
-  step(`Escape ended the program; the page says "${status}"`);
+  const after = await page.steadyScreenshot(960, 720);
+  let keyed = 0;
+  for (let i = 0; i < after.rgb.length; i += 3) {
+    if (after.rgb[i] === KEY_COLOUR[0] && after.rgb[i + 1] === KEY_COLOUR[1] && after.rgb[i + 2] === KEY_COLOUR[2]) keyed++;
+  }
+  expect(keyed === 0, `after Escape ${keyed} pixels of the canvas show the key colour`);
+  const differing = differingPixels(after, before);
+  expect(differing === 0, `after Escape the canvas differs from the last picture shown in ${differing} pixels`);
+  step(`Escape ended the program; the canvas keeps the last picture, with no key-colour pixel; the page says "${status}"`);
+  await checkKeysKept(page, KEYS_AFTER_THE_END, 'after the end');
+}
+
+// A frame sandboxed without its own origin: the browser refuses the page every storage call as it
+// does there, from before the page's first script.
+const NO_STORAGE = `(() => {
+  const refuse = () => { throw new DOMException('access to the Indexed Database API is denied in this context.', 'SecurityError'); };
+  IDBFactory.prototype.open = refuse;
+  if (navigator.locks) LockManager.prototype.request = () => Promise.reject(new DOMException('denied in this context.', 'SecurityError'));
+})()`;
+
+// Without storage the line says so from the start, and a save fails saying the same, not that
+// another tab is saving.
+async function checkWithoutStorage(url) {
+  const browser = await openBrowser();
+  const { page } = browser;
+  const LINE = 'document.getElementById("storage").textContent';
+  try {
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: NO_STORAGE });
+    await page.open(url);
+    await page.waitFor(`${LINE}.includes('not available here')`, 60000, 'without storage the line did not say that it is not available');
+    await page.pressWithControl('s');
+    const frames = await page.evaluate('Module.zulFrames.frames');
+    await page.waitFor(`Module.zulFrames.frames > ${frames + 30}`, 60000, 'the program showed no frames after Ctrl+S');
+    const line = await page.evaluate(LINE);
+    expect(line.includes('not available here') && !line.includes('being saved'), `without storage, after Ctrl+S the line says "${line}"`);
+    step(`without storage the line says "${line}"`);
+  } finally {
+    await browser.close();
+  }
+}
+
+// A page that cannot start says why instead of "Loading ZUL..." for good. Each case: where the
+// page is opened (a folder without one of its files, or the disk), and what its line names.
+const BROKEN_STARTS = [
+  { name: 'without zul.wasm', folder: 'no-wasm', says: 'zul.wasm' },
+  { name: 'without zul.data', folder: 'no-data', says: 'zul.data' },
+  { name: 'from the disk', file: true, says: 'file: address' },
+];
+
+async function checkBrokenStarts(url) {
+  const browser = await openBrowser();
+  const { page } = browser;
+  try {
+    for (const start of BROKEN_STARTS) {
+      await page.navigate(start.file ? `file://${path.resolve(webFolder, 'zul.html')}` : `${url}/${start.folder}/zul.html`);
+      const status = 'document.getElementById("status")?.textContent';
+      await page.waitFor(`${status} && ${status} !== 'Loading ZUL...'`, 60000, `${start.name} the page still says "Loading ZUL..."`);
+      const line = await page.evaluate(status);
+      expect(line.includes(start.says), `${start.name} the page says "${line}", not naming ${start.says}`);
+      step(`${start.name} the page says "${line}"`);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// A page that embeds the program keeps its focus: text typed into its field stays there while the
+// program starts, and a click on the picture gives the program the keyboard.
+async function checkEmbedded(url) {
+  const browser = await openBrowser();
+  const { page } = browser;
+  try {
+    await page.navigate(url);
+    await page.waitFor('document.getElementById("game").contentWindow.Module?.zulFrames?.frames > 3', 60000, 'the program in the frame showed no frames');
+    await page.send('Input.insertText', { text: 'typed' });
+    const host = await page.evaluate('[document.activeElement.id, document.getElementById("field").value]');
+    expect(host[0] === 'field' && host[1] === 'typed', `after the start the host page's focus is on "${host[0]}", its field holds "${host[1]}"`);
+    const frame = await page.boxOf('#game');
+    const [x, y] = [frame.x + 300, frame.y + 300];
+    await page.mouse('mousePressed', x, y, 'left');
+    await page.mouse('mouseReleased', x, y, 'left');
+    await page.waitFor('document.activeElement.id === "game" && document.getElementById("game").contentDocument.activeElement.id === "canvas"', 10000,
+      'a click on the picture did not give the program the keyboard');
+    step('in a frame the host page\'s field kept the focus and the typed text at the start; a click on the picture took the keyboard');
+  } finally {
+    await browser.close();
+  }
 }
 
 // A browser that gives pages no WebGL: the program cannot open its window, and the page says so.
@@ -152,18 +354,38 @@ async function checkWithoutWebGL(url) {
   }
 }
 
+// The program's files, and beside them a page that embeds it in a frame below a text field, and
+// folders that lack one of the files.
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-web-'));
+for (const name of fs.readdirSync(webFolder)) fs.symlinkSync(path.resolve(webFolder, name), path.join(folder, name));
+for (const { folder: broken, name } of BROKEN_STARTS.filter((start) => start.folder)) {
+  fs.mkdirSync(path.join(folder, broken));
+  for (const file of fs.readdirSync(webFolder).filter((file) => !name.includes(file))) {
+    fs.symlinkSync(path.resolve(webFolder, file), path.join(folder, broken, file));
+  }
+}
+fs.writeFileSync(path.join(folder, 'host.html'), `<!doctype html><title>host</title><input id="field" autofocus>
+<iframe id="game" src="zul.html" width="1100" height="1000"></iframe>`);
+
 const linuxStart = readPpm(linuxStartFile);
 const hud = readPpm(hudFile);
-const server = await serveFolder(webFolder);
+const server = await serveFolder(folder);
 const browser = await openBrowser();
 await runTest(browser, server, async () => {
   await browser.page.open(`${server.url}/zul.html`);
   const start = await checkStart(browser.page, linuxStart, hud);
+  await checkFullScreen(browser.page, start);
+  await checkKeepMap(browser.page);
   await checkZoom(browser.page, start);
   await checkTextureKeys(browser.page, start);
   await checkSave(browser.page);
   await checkLoadAfterReload(browser.page, start);
   await checkMouseLook(browser.page);
+  await checkHiddenPage(browser.page);
+  await checkTab(browser.page);
   await checkEscape(browser.page);
   await checkWithoutWebGL(`${server.url}/zul.html`);
-});
+  await checkEmbedded(`${server.url}/host.html`);
+  await checkBrokenStarts(server.url);
+  await checkWithoutStorage(`${server.url}/zul.html`);
+}, () => fs.rmSync(folder, { recursive: true, force: true }));

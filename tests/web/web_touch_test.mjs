@@ -1,5 +1,6 @@
-// The browser program on a phone, in headless Chromium with touch emulation: the page fitted to a
-// portrait and a landscape screen, touch gestures on the picture against the mouse, and the key
+// The browser program on a phone, in headless Chromium with touch emulation: the whole page on
+// the screen at a first load in landscape, the page fitted to a portrait and a landscape screen
+// with every control big enough for a finger, touch gestures on the picture against the mouse, and the key
 // buttons against what their keys do.
 // Usage: node web_touch_test.mjs WEB_FOLDER EXPECTED_FOLDER, the second holding expected_picture's
 // hud_12.ppm, hud_13.ppm, hud_13_world_1.ppm and saving.ppm.
@@ -56,6 +57,27 @@ async function checkFitted(page, [width, height], fills) {
   step(`on ${width}x${height} the ${pixels[0]}x${pixels[1]} canvas is shown ${canvas.width}x${canvas.height}, the page ${pageWidth} wide`);
 }
 
+// Every control under (or beside) the picture is at least 44 x 44 CSS pixels.
+async function checkControlSizes(page, [width, height]) {
+  const small = await page.evaluate(`[...document.querySelectorAll('button')].filter((button) => button.offsetParent)
+    .map((button) => [button.textContent, button.getBoundingClientRect().width, button.getBoundingClientRect().height])
+    .filter(([, w, h]) => w < 44 || h < 44)`);
+  expect(small.length === 0, `on ${width}x${height} these controls are smaller than 44x44: ${JSON.stringify(small)}`);
+}
+
+// A first load on a phone on its side: the picture fills the height and the page does not scroll,
+// every control and line on the screen.
+async function checkFirstLoad(page, [width, height]) {
+  await checkFitted(page, [width, height], 'height');
+  const layout = await page.evaluate(`({ page: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+    outside: [...document.querySelectorAll('button, #status, #maps')].filter((part) => part.offsetParent).map((part) => [part.id || part.textContent, part.getBoundingClientRect().toJSON()])
+      .filter(([, box]) => box.right > ${width} || box.bottom > ${height}).map(([name]) => name) })`);
+  expect(layout.page[0] <= width && layout.page[1] <= height, `a first load on ${width}x${height} makes a page of ${layout.page.join('x')}`);
+  expect(layout.outside.length === 0, `a first load on ${width}x${height} leaves these off the screen: ${layout.outside.join(', ')}`);
+  await checkControlSizes(page, [width, height]);
+  step(`a first load on ${width}x${height} shows the whole page (${layout.page.join('x')}) without scrolling, every control at least 44x44`);
+}
+
 const SCREENS = [
   { size: [390, 844], fills: 'width' },
   { size: [844, 390], fills: 'height', alsoAtZoom4: true },
@@ -67,6 +89,7 @@ async function checkLayouts(page) {
     await page.waitFor(`window.innerWidth === ${size[0]} && Module.canvas.getBoundingClientRect().width <= ${size[0]}`, WAIT_MS,
       `the page did not take the ${size[0]}x${size[1]} screen`);
     await checkFitted(page, size, fills);
+    await checkControlSizes(page, size);
     if (!alsoAtZoom4) continue;
     await page.tap('#keys button[data-key="F4"]');
     await page.waitFor('Module.canvas.width === 1280', WAIT_MS, 'the 1280x960 button did not make the canvas 1280x960');
@@ -240,8 +263,9 @@ const server = await serveFolder(webFolder);
 const browser = await openBrowser();
 await runTest(browser, server, async () => {
   const { page } = browser;
-  await page.emulateTouchScreen(...SCREENS[0].size);
+  await page.emulateTouchScreen(...SCREENS[1].size);
   await page.open(`${server.url}/zul.html`);
+  await checkFirstLoad(page, SCREENS[1].size);
   await checkLayouts(page);
   await page.emulateTouchScreen(...SCREENS[0].size);
   await checkGestures(page);

@@ -438,6 +438,13 @@ void AdapterFlush() {
     BindLowerTexture(Adapter.BoundTexture);
 }
 
+void AdapterShowLastPicture() {
+    AdapterFlush();
+    if (Adapter.FrameTexture == 0) return;
+    BindLowerTexture(Adapter.FrameTexture);
+    DrawFrameQuad(Adapter.FrameWidth, Adapter.FrameHeight);
+}
+
 void AdapterForgetContext() {
     glDeleteTextures(Adapter.TextureCount, Adapter.Textures);
     if (Adapter.FrameTexture != 0) glDeleteTextures(1, &Adapter.FrameTexture);

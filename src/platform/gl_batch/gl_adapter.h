@@ -39,6 +39,10 @@ GlTable AdapterGlTable();
 // this first, so the GL underneath always sees the calls in the core's order.
 void AdapterFlush();
 
+// Draws the last glDrawPixels picture again, as it was drawn, over whatever the core has drawn
+// since: for a page whose canvas outlives the program's last window.
+void AdapterShowLastPicture();
+
 // The context was closed: its textures are deleted and the context is put back, as far as the
 // core relies on it, to the state of a new one (nothing enabled, identity model-view, pixel
 // zoom 1), since the page keeps one context for every window.

@@ -3,6 +3,7 @@
 
 #include "platform/event_queue.h"
 #include "platform/platform.h"
+#include "platform/sdl/picture_fit.h"
 #include "platform/sdl/sdl_keys.h"
 
 static uintptr_t MouseButtonFlags(uint32_t buttons) {
@@ -53,8 +54,8 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
     case SDL_WINDOWEVENT_FOCUS_GAINED: QueueActivation(translator, true, queue); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: QueueActivation(translator, false, queue); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        translator.Width = window.data1;
-        translator.Height = window.data2;
+        translator.WindowWidth = window.data1;
+        translator.WindowHeight = window.data2;
         QueueSentEvent(queue, MakeEvent(EVENT_OTHER, 0));
         break;
     case SDL_WINDOWEVENT_CLOSE: QueueEvent(queue, MakeEvent(EVENT_CLOSE, 0)); break;
@@ -62,10 +63,16 @@ static void TranslateWindowEvent(SdlEventTranslator& translator, const SDL_Windo
     }
 }
 
-// As on Win32, where nothing captures the mouse, only positions inside the client area arrive.
+// As on Win32, where nothing captures the mouse, only positions inside the window arrive. Each is
+// passed on as the client position that it points at in the picture, which a window of another
+// size than asked shows fitted into it (picture_fit.h); on the black bars beside the picture, as
+// the picture's nearest edge.
 static void TranslateMotion(const SdlEventTranslator& translator, const SDL_MouseMotionEvent& motion, PlatformEventQueue& queue) {
-    if (motion.x < 0 || motion.y < 0 || motion.x >= translator.Width || motion.y >= translator.Height) return;
-    QueueEvent(queue, MakeMouseMoveEvent(motion.x, motion.y, MouseButtonFlags(motion.state)));
+    if (motion.x < 0 || motion.y < 0 || motion.x >= translator.WindowWidth || motion.y >= translator.WindowHeight) return;
+    const PictureFit fit = FitPicture(translator.ClientWidth, translator.ClientHeight, translator.WindowWidth, translator.WindowHeight);
+    const int32_t x = PicturePixelAt(motion.x, fit.Left, fit.Width, translator.ClientWidth);
+    const int32_t y = PicturePixelAt(motion.y, fit.Top, fit.Height, translator.ClientHeight);
+    QueueEvent(queue, MakeMouseMoveEvent(x, y, MouseButtonFlags(motion.state)));
 }
 
 void TranslateSdlEvent(SdlEventTranslator& translator, const SDL_Event& event, PlatformEventQueue& queue) {

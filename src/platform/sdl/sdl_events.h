@@ -13,8 +13,9 @@ constexpr int MAX_HELD_KEY_UPS = 64;
 
 // What the translation remembers between events.
 struct SdlEventTranslator {
-    int32_t Width, Height;  // the client area: motion outside it is not passed on
-    bool Minimised;         // minimised or unmapped, until restored or shown again
+    int32_t ClientWidth, ClientHeight;  // the client area asked for, in which the core takes positions
+    int32_t WindowWidth, WindowHeight;  // the window as the desktop made it: motion outside it is not passed on
+    bool Minimised;  // minimised or unmapped, until restored or shown again
     // Key-ups wait for the next other event: SDL makes up key-ups for every held key when the
     // window loses the focus, just ahead of the focus-lost event, and those are dropped.
     PlatformEvent HeldKeyUps[MAX_HELD_KEY_UPS];

@@ -10,6 +10,7 @@
 #include "platform/gl_batch/gl_adapter.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_fitted_frame.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_wayland.h"
 
@@ -157,20 +158,26 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     WindowSystem.Context = SDL_GL_CreateContext(WindowSystem.Window);
     if (!WindowSystem.Context || SDL_GL_MakeCurrent(WindowSystem.Window, WindowSystem.Context) != 0) return FailOpen();
     AdapterStartContext();  // every window has a new context, whichever GL the core draws through
-    WindowSystem.Translator.Width = width;
-    WindowSystem.Translator.Height = height;
-    WindowSystem.Translator.Minimised = false;
+    StartFittedFrame(width, height);
+    SdlEventTranslator& translator = WindowSystem.Translator;
+    translator.ClientWidth = width;
+    translator.ClientHeight = height;
+    translator.Minimised = false;
     if (WindowSystem.Crosshair) SDL_SetCursor(WindowSystem.Crosshair);
     SDL_ShowWindow(WindowSystem.Window);
     SDL_SetWindowPosition(WindowSystem.Window, 0, 0);
     SDL_RaiseWindow(WindowSystem.Window);
     SDL_SetWindowInputFocus(WindowSystem.Window);  // without a window manager nobody else gives it the keyboard
+    // A compositor may have given the shown window a size of its own already.
+    SDL_GetWindowSize(WindowSystem.Window, &translator.WindowWidth, &translator.WindowHeight);
+    ChooseFrameTarget(WindowSystem.Window);
     WindowSystem.Failure[0] = '\0';
     return true;
 }
 
 void PlatformCloseWindow() {
     if (WindowSystem.Context) {
+        EndFittedFrame();
         SDL_GL_MakeCurrent(WindowSystem.Window, nullptr);
         SDL_GL_DeleteContext(WindowSystem.Context);
         WindowSystem.Context = nullptr;
@@ -181,6 +188,11 @@ void PlatformCloseWindow() {
     }
 }
 
+// A window of another size than asked shows the frame fitted into it; the frames switch between
+// the window and the framebuffer object only here, between two frames.
 void PlatformSwapBuffers() {
-    if (WindowSystem.Window) SDL_GL_SwapWindow(WindowSystem.Window);
+    if (!WindowSystem.Window) return;
+    ShowFittedFrame(WindowSystem.Window);
+    SDL_GL_SwapWindow(WindowSystem.Window);
+    ChooseFrameTarget(WindowSystem.Window);
 }

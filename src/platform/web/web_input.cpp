@@ -10,7 +10,7 @@ struct LiveInput {
     int32_t CursorX, CursorY;  // on the page
 };
 
-static LiveInput Live = {{}, true, 0, 0};
+static LiveInput Live = {{}, false, 0, 0};  // nothing has the focus until the user gives it
 
 void NoteKey(int32_t virtualKey, bool down) {
     if (virtualKey > 0 && virtualKey < 256) Live.Down[virtualKey] = down;

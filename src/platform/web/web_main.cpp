@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/gl_batch/gl_adapter.h"
+#include "platform/web/web_input.h"
 
 EM_JS(void, ShowProgramEnded, (int exitCode), { Module['zulEnded'](exitCode); });
 
@@ -11,6 +12,7 @@ int main() {
     // The core's calls go to the GL emulation through the adapter, whose entry points the table
     // holds from the start.
     const int exitCode = ZulMain();
+    StopListeningToPage();
     ShowProgramEnded(exitCode);
     return exitCode;
 }

@@ -1,6 +1,7 @@
-// The page's side of the browser's saves: map/ kept in IndexedDB (one database, one record per map
-// file), the one-saver-per-map lock across the tabs of this address, "Download map 0" and "Open a
-// map file", and the storage line under the picture. Run before the program starts.
+// The page's side of the browser's saves and loads: map/ kept in IndexedDB (one database, one
+// record per map file) and read from it as it is whenever the program looks at a map, the
+// one-saver-per-map lock across the tabs of this address, "Download map 0", "Keep map 0" and "Open
+// a map file", and the storage line under the picture. Run before the program starts.
 //
 // Limits: every storage call ends within STORAGE_TIME_LIMIT_MS, whatever the browser's storage
 // does (a transaction that never completes, an open that is blocked, a lock that never comes), and
@@ -25,9 +26,11 @@ Module['zulMapsStored'] = 0;
 
 var zulStorage = {
   heldLocks: new Map(),  // lock name -> the function that lets it go
-  askedToPersist: false,
-  persistence: '',
+  persistence: '',  // what the browser said about keeping the storage
   lastStore: '',
+  mapSeen: false,  // this page has seen map 0 in the storage, so a missing one has been removed
+  unavailable: '',  // why the browser gives this page no storage at all, '' while it does
+  replacing: null,  // the chosen file that waits for "Replace" or "Cancel"
 };
 Module['zulStorage'] = zulStorage;
 
@@ -35,6 +38,23 @@ function zulStorageLine(text) {
   if (text !== undefined) zulStorage.lastStore = text;
   var line = document.getElementById('storage');
   if (line) line.textContent = [zulStorage.lastStore, zulStorage.persistence].filter(Boolean).join(' ');
+}
+
+// What the line says when the storage holds no map 0.
+function zulNoMapLine() {
+  return zulStorage.mapSeen ?
+    'Map 0 is no longer in this browser\'s storage: the browser or its user has removed it (site data cleared, or space ran short).' :
+    'No map 0 is stored in this browser yet: Ctrl+S saves one.';
+}
+
+// A browser that gives this page no storage (a sandboxed frame, a window that keeps nothing)
+// refuses it at the first open; the page then says so instead of failing each save on its own.
+function zulStorageRefused(error) {
+  if (!error || (error.name !== 'SecurityError' && error.name !== 'InvalidStateError')) return false;
+  zulStorage.unavailable = 'The browser\'s storage is not available here (' + zulReason(error) + '): map 0 can be ' +
+    'neither kept nor loaded in this page' + (error.name === 'InvalidStateError' ? ', as in a private window.' : '.');
+  zulStorageLine(zulStorage.unavailable);
+  return true;
 }
 
 // The reason a storage call failed, as the browser names it.
@@ -225,9 +245,18 @@ function zulLoadMaps() {
     });
   }).then(function (maps) {
     Object.keys(maps).forEach(function (name) { FS.writeFile(MAP_FOLDER + name, maps[name]); });
+    zulStorage.mapSeen = MAP_ZERO in maps;
+    if (!zulStorage.lastStore) zulStorageLine(zulStorage.mapSeen ? 'Map 0 is stored in this browser.' : zulNoMapLine());
   }, function (error) {
+    if (zulStorageRefused(error)) return;
     zulStorageLine('The saved maps could not be read from the browser\'s storage (' + zulReason(error) + ').');
   }).finally(function () { removeRunDependency('zul-maps'); });
+  if (navigator.storage && navigator.storage.persisted) {
+    navigator.storage.persisted().then(function (kept) {
+      if (kept && !zulStorage.persistence) zulStorage.persistence = 'The browser has promised to keep map 0.';
+      zulStorageLine();
+    }, function () { /* not told: the line says nothing about it */ });
+  }
 }
 
 Module['preRun'] = (Module['preRun'] || []).concat([zulLoadMaps]);
@@ -239,27 +268,38 @@ function zulLockName(path) {
   return 'zul ' + PATH_FS.resolve(path.replace(/\\/g, '/')).replace(/\.saving$/, '');
 }
 
-// The first save asks the browser to keep the maps; the line says what it promised.
+// "Keep map 0" asks the browser to keep the storage, from a click (a key would end the program
+// when the browser's prompt is dismissed with Escape); the line says what it answered, or that it
+// has not answered yet.
 function zulAskToPersist() {
-  if (zulStorage.askedToPersist) return;
-  zulStorage.askedToPersist = true;
-  var asking = navigator.storage && navigator.storage.persist ? navigator.storage.persist() : Promise.resolve(false);
-  asking.catch(function () { return false; }).then(function (kept) {
-    zulStorage.persistence = kept ?
-      'The browser has promised to keep map 0.' :
-      'The browser may delete map 0 when it runs short of space: "Download map 0" keeps a copy.';
+  var mayDelete = 'The browser may delete map 0 when it runs short of space: "Download map 0" keeps a copy.';
+  if (!navigator.storage || !navigator.storage.persist) {
+    zulStorage.persistence = 'This browser cannot be asked to keep map 0. ' + mayDelete;
     zulStorageLine();
-  });
+    return;
+  }
+  zulStorage.persistence = 'The browser has been asked to keep map 0 and has not answered yet.';
+  zulStorageLine();
+  navigator.storage.persist().then(function (kept) {
+    zulStorage.persistence = kept ? 'The browser has promised to keep map 0.' : 'The browser did not promise to keep map 0. ' + mayDelete;
+  }, function (error) {
+    zulStorage.persistence = 'The browser would not say whether it keeps map 0 (' + zulReason(error) + '). ' + mayDelete;
+  }).then(function () { zulStorageLine(); });
 }
 
 // Resolves true once the lock is this page's, false at once when another tab holds it.
 zulStorage.takeLock = function (path) {
-  zulAskToPersist();
   var name = zulLockName(path);
+  var lockError = null;
   var refused = function () {
-    zulStorageLine('Map 0 is being saved already, in this tab or another of this address: this was refused.');
+    zulStorageLine(lockError ? 'The lock of map 0 could not be taken (' + zulReason(lockError) + '): nothing was saved.' :
+      'Map 0 is being saved already, in this tab or another of this address: this was refused.');
     return false;
   };
+  if (zulStorage.unavailable) {
+    zulStorageLine(zulStorage.unavailable);
+    return Promise.resolve(false);
+  }
   if (zulStorage.heldLocks.has(name)) return Promise.resolve(refused());
   if (!navigator.locks) {
     zulStorage.heldLocks.set(name, function () {});
@@ -273,7 +313,10 @@ zulStorage.takeLock = function (path) {
         zulStorage.heldLocks.set(name, release);
         resolve(true);
       });
-    }).catch(function () { resolve(false); });
+    }).catch(function (error) {
+      lockError = error;
+      resolve(false);
+    });
   });
   return zulWithinLimit(granted, 'the lock of map 0', function (taken) {
     if (taken) zulStorage.releaseLock(path);
@@ -304,6 +347,7 @@ zulStorage.storeFile = function (fromPath, toPath) {
   }
   var map = 'Map ' + name.replace(/\.map$/, '');
   return zulStoreMap(name, bytes).then(function (reason) {
+    if (!reason && name === MAP_ZERO) zulStorage.mapSeen = true;
     zulStorageLine(reason ?
       map + ' could not be stored in the browser\'s storage (' + reason + '): the storage keeps what it held before.' :
       map + ' is stored in the browser\'s storage.');
@@ -311,14 +355,68 @@ zulStorage.storeFile = function (fromPath, toPath) {
   });
 };
 
+// ---- The maps as the storage holds them now ----
+
+function zulResolve(path) {
+  return PATH_FS.resolve(path.replace(/\\/g, '/'));
+}
+
+// The files of map/ that the storage keeps: directly in it, and not a save's unfinished file.
+zulStorage.isStoredPath = function (path) {
+  var to = zulResolve(path);
+  var name = to.slice(MAP_FOLDER.length);
+  return to.startsWith(MAP_FOLDER) && name !== '' && !name.includes('/') && !name.endsWith('.saving');
+};
+
+// The file in map/ becomes the storage's record as it is now (written beside and renamed into
+// place), or goes when the storage holds none, so each tab sees what any tab stored last.
+// Resolves false when the storage cannot be read: the page's copy, maybe older, is then not used.
+zulStorage.fetchFile = function (path) {
+  var to = zulResolve(path);
+  var name = to.slice(MAP_FOLDER.length);
+  var map = 'Map ' + name.replace(/\.map$/, '');
+  if (zulStorage.unavailable) {
+    zulStorageLine(zulStorage.unavailable);
+    return Promise.resolve(false);
+  }
+  return zulReadMap(name).then(function (bytes) {
+    if (bytes instanceof Uint8Array) {
+      var beside = MAP_FOLDER + '.' + name + '.stored';
+      FS.writeFile(beside, bytes);
+      FS.rename(beside, to);
+      if (name === MAP_ZERO) zulStorage.mapSeen = true;
+      return true;
+    }
+    try { FS.unlink(to); } catch (missing) { /* the page had no copy either */ }
+    if (name === MAP_ZERO) zulStorageLine(zulNoMapLine());
+    return true;
+  }, function (error) {
+    zulStorageLine(map + ' could not be read from the browser\'s storage (' + zulReason(error) + ').');
+    return false;
+  });
+};
+
+// Coming back to the page: a map 0 that has gone meanwhile (cleared from another page, or by the
+// browser) no longer stands on the line as stored.
+function zulCheckMapStillStored() {
+  if (!zulStorage.mapSeen || zulStorage.unavailable) return;
+  zulWithMaps(function (db) {
+    return zulTransaction(db, STORAGE_RECORDS, 'readonly', function (store, answer) { zulRequest(store.count(MAP_ZERO), answer); });
+  }).then(function (count) { if (count === 0) zulStorageLine(zulNoMapLine()); }, function () { /* told at the next load */ });
+}
+
+document.addEventListener('visibilitychange', function () { if (!document.hidden) zulCheckMapStillStored(); });
+window.addEventListener('focus', zulCheckMapStillStored);
+
 // ---- Map 0 out of the browser and back ----
 
 function zulDownloadMap() {
   zulReadMap(MAP_ZERO).then(function (bytes) {
     if (!(bytes instanceof Uint8Array)) {
-      zulStorageLine('No map 0 is stored yet: Ctrl+S saves one.');
+      zulStorageLine(zulNoMapLine());
       return;
     }
+    zulStorage.mapSeen = true;
     var link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     link.download = MAP_ZERO;
@@ -328,8 +426,34 @@ function zulDownloadMap() {
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
     zulStorageLine('Map 0 (' + bytes.length + ' bytes) was given to the browser as the file 0.map.');
   }, function (error) {
+    if (zulStorageRefused(error)) return;
     zulStorageLine('Map 0 could not be read from the browser\'s storage (' + zulReason(error) + ').');
   });
+}
+
+// A chosen file of the right size replaces map 0 only once the user has said so on the page.
+function zulAskToReplace(file) {
+  if (file.size < MAP_FILE_BYTES || file.size > OPENED_MAP_MAX_BYTES) {
+    zulOpenMap(file);  // refused there, with its line
+    return;
+  }
+  zulStorage.replacing = file;
+  document.getElementById('replace-question').textContent = 'Replace map 0 with "' + file.name + '"?';
+  document.getElementById('replace-map').hidden = false;
+  document.getElementById('replace-map-no').focus();
+}
+
+function zulAnswerReplace(replace) {
+  var file = zulStorage.replacing;
+  zulStorage.replacing = null;
+  document.getElementById('replace-map').hidden = true;
+  document.getElementById('open-map').focus();
+  if (!file) return;
+  if (replace) {
+    zulOpenMap(file);
+  } else {
+    zulStorageLine('"' + file.name + '" was not opened: map 0 is unchanged.');
+  }
 }
 
 // A chosen file becomes map 0: in the storage first, then in map/, where Ctrl+L finds it. It is
@@ -353,6 +477,7 @@ function zulOpenMap(file) {
         var opened = MAP_FOLDER + '.' + MAP_ZERO + '.opened';
         FS.writeFile(opened, bytes);
         FS.rename(opened, MAP_FOLDER + MAP_ZERO);
+        zulStorage.mapSeen = true;
         zulStorageLine('"' + file.name + '" is now map 0: Ctrl+L loads it.');
       });
     }, function (error) {
@@ -367,11 +492,18 @@ function zulListenToMapButtons() {
   var chooser = document.getElementById('open-map-file');
   if (!download || !open || !chooser) return;
   download.addEventListener('click', zulDownloadMap);
+  document.getElementById('keep-map').addEventListener('click', zulAskToPersist);
   open.addEventListener('click', function () { chooser.click(); });
   chooser.addEventListener('change', function () {
-    if (chooser.files.length > 0) zulOpenMap(chooser.files[0]);
+    if (chooser.files.length > 0) zulAskToReplace(chooser.files[0]);
     chooser.value = '';
-    Module['canvas'].focus();
+  });
+  document.getElementById('replace-map-yes').addEventListener('click', function () { zulAnswerReplace(true); });
+  document.getElementById('replace-map-no').addEventListener('click', function () { zulAnswerReplace(false); });
+  document.getElementById('replace-map').addEventListener('keydown', function (event) {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    zulAnswerReplace(false);
   });
 }
 

@@ -81,7 +81,7 @@
   // The page neither scrolls, nor zooms, nor selects for a finger on the picture.
   canvas.addEventListener('touchstart', function (event) {
     event.preventDefault();
-    canvas.focus({ preventScroll: true });
+    Module['zulFocusPicture']();
     var first = fingers.size === 0;
     noteTouches(event.changedTouches);
     if (first) {
@@ -195,10 +195,12 @@
       held.get(event.pointerId).lifted = true;
       held.delete(event.pointerId);
     };
-    // Cancelling the press keeps the focus on the canvas and keeps the browser from sending the
-    // mouse events that would follow a touch.
+    // A press gives the canvas the keyboard, as a tap on the picture does. Cancelling it keeps the
+    // button from taking the focus itself, and keeps the browser from sending the mouse events
+    // that would follow a touch.
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
+      Module['zulFocusPicture']();
       if (event.button !== 0 || held.has(event.pointerId)) return;
       button.setPointerCapture(event.pointerId);
       var press = { entry: entry, downAt: null, lifted: false };
@@ -216,20 +218,29 @@
   var row = document.createElement('div');
   row.id = 'keys';
   KEY_BUTTONS.forEach(function (entry) { row.appendChild(makeKeyButton(entry)); });
-  canvas.insertAdjacentElement('afterend', row);
-  var help = document.createElement('div');
-  help.id = 'touch-help';
-  help.textContent = 'One finger on the picture looks around; two fingers, or one held still for half a second, fly.';
-  row.insertAdjacentElement('afterend', help);
+  document.getElementById('screen').insertAdjacentElement('afterend', row);
+
+  // A page that is hidden or loses the focus hears of no lifted finger or button: everything held
+  // is let go then, as the program lets go of its keys.
+  var letGo = function () {
+    if (fingers.size > 0) releaseEverything();
+    presses.forEach(function (press) { press.lifted = true; });
+  };
+  window.addEventListener('blur', letGo);
+  document.addEventListener('visibilitychange', function () { if (document.hidden) letGo(); });
 
   // ---- The picture fitted to the screen ----
   // The canvas keeps its pixel size (the zoom's); on a screen too small for it the page shows it
-  // smaller, never larger, and never wider or taller than the window.
+  // smaller, never larger, and never wider or taller than the window. In full screen it is as
+  // large as the screen allows. The layout viewport's size is taken, not innerHeight: a phone that
+  // has zoomed out to show the 960-pixel canvas of the first layout reports a taller innerHeight.
   Module['zulFitCanvas'] = function () {
-    var room = Math.min(document.documentElement.clientWidth / canvas.width, window.innerHeight / canvas.height);
-    var scale = Math.min(1, room);
-    canvas.style.width = canvas.width * scale + 'px';
-    canvas.style.height = canvas.height * scale + 'px';
+    var full = Module['zulFullScreenElement'] && Module['zulFullScreenElement']();
+    var room = full ?
+      Math.min(full.clientWidth / canvas.width, full.clientHeight / canvas.height) :
+      Math.min(1, document.documentElement.clientWidth / canvas.width, document.documentElement.clientHeight / canvas.height);
+    canvas.style.width = canvas.width * room + 'px';
+    canvas.style.height = canvas.height * room + 'px';
   };
   window.addEventListener('resize', Module['zulFitCanvas']);
 })();

@@ -28,16 +28,42 @@ static WebWindowSystem WindowSystem = {nullptr, nullptr, false, false, 0, "", {}
 
 static void PostEvent(const PlatformEvent& event) { QueueEvent(WindowSystem.Queue, event); }
 
-// The browser's key codes are the Win32 virtual keys.
+// The keys that the program reads: its commands, F1 ... F9 and Escape. Only these are kept from
+// the browser; Tab, F5, F11, Ctrl+R and every other key do what they do in any page.
+static bool IsProgramKey(int32_t virtualKey, bool control) {
+    switch (virtualKey) {
+    case 'T':
+    case 'M':
+    case '1':
+    case '2':
+    case 219:  // [
+    case 221:  // ]
+    case 27:   // Escape
+        return true;
+    case 'S':
+    case 'L':
+        return control;
+    default:
+        return virtualKey >= 112 && virtualKey <= 120;  // F1 ... F9
+    }
+}
+
+static bool IsFullScreen() {
+    EmscriptenFullscreenChangeEvent status;
+    return emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen;
+}
+
+// The keys that reach the canvas (it has the focus, or a key button sent them); the browser's
+// key codes are the Win32 virtual keys. In full screen Escape is the browser's, which leaves full
+// screen with it: the program does not see it, so it goes on.
 static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* key, void*) {
     const int32_t virtualKey = static_cast<int32_t>(key->keyCode);
     if (virtualKey <= 0 || virtualKey > 255) return EM_FALSE;
+    if (virtualKey == 27 && IsFullScreen()) return EM_FALSE;
     const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     NoteKey(virtualKey, down);
     PostEvent(MakeKeyEvent(virtualKey, down, key->altKey));
-    // The page keeps its own keys (F5 reloading it, Ctrl+S saving it, Ctrl+L the address bar),
-    // except the browser's full screen and developer tools.
-    return virtualKey != 122 && virtualKey != 123;
+    return IsProgramKey(virtualKey, key->ctrlKey) ? EM_TRUE : EM_FALSE;
 }
 
 static uintptr_t ButtonFlag(unsigned short button) {
@@ -90,16 +116,39 @@ static void QueueActivation(bool active) {
     QueueSentEvent(WindowSystem.Queue, MakeActivationEvent(active, WindowSystem.Hidden || WindowSystem.ContextLost));
 }
 
+// Whatever was held is let go: the browser sends no key-up or button-up to a canvas that has lost
+// the focus or a page that is hidden.
+static void LetGoOfEverything() {
+    NoteFocus(false);
+    if (WindowSystem.ButtonFlags == 0) return;
+    WindowSystem.ButtonFlags = 0;
+    PostEvent(MakeMouseButtonEvent(0));
+}
+
+EM_JS(int, CanvasHasFocus, (), { return document.activeElement === Module['canvas'] && document.hasFocus() ? 1 : 0; });
+
+// The canvas is the program's window: keys count while it has the focus, which it loses when the
+// user moves on (Tab, a click elsewhere) or the browser's window does.
 static EM_BOOL OnFocus(int eventType, const EmscriptenFocusEvent*, void*) {
     const bool focused = eventType == EMSCRIPTEN_EVENT_FOCUS;
-    NoteFocus(focused);
+    if (focused) {
+        NoteFocus(true);
+    } else {
+        LetGoOfEverything();
+    }
     QueueActivation(focused);
     return EM_FALSE;
 }
 
-// A hidden page counts as a minimised window.
+// A hidden page counts as a minimised window, and lets go of what was held as a blur does (some
+// browsers send no blur when the page is hidden).
 static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* visibility, void*) {
     WindowSystem.Hidden = visibility->hidden;
+    if (visibility->hidden) {
+        LetGoOfEverything();
+    } else {
+        NoteFocus(CanvasHasFocus() != 0);
+    }
     QueueActivation(!visibility->hidden);
     return EM_FALSE;
 }
@@ -134,23 +183,41 @@ static EM_BOOL OnContextRestored(int, const void*, void*) {
 }
 
 static void ListenToPage() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keydown_callback(CANVAS, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(CANVAS, nullptr, EM_TRUE, OnKey);
     emscripten_set_mousemove_callback(CANVAS, nullptr, EM_TRUE, OnMouseMove);
     emscripten_set_mousedown_callback(CANVAS, nullptr, EM_TRUE, OnMouseButton);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnMouseButton);
-    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_focus_callback(CANVAS, nullptr, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(CANVAS, nullptr, EM_TRUE, OnFocus);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
     emscripten_set_webglcontextlost_callback(CANVAS, nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(CANVAS, nullptr, EM_TRUE, OnContextRestored);
 }
+
+// Once the program has ended the page is an ordinary page: no key of it is kept from the browser.
+void StopListeningToPage() {
+    emscripten_set_keydown_callback(CANVAS, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(CANVAS, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(CANVAS, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(CANVAS, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+}
+
+// Emscripten's GLFW listens to the whole window's keys and cancels Tab and Backspace there; the
+// program hears its keys from the canvas alone (ListenToPage), so GLFW's listeners go.
+EM_JS(void, StopGlfwKeys, (), {
+    window.removeEventListener('keydown', GLFW.onKeydown, true);
+    window.removeEventListener('keypress', GLFW.onKeyPress, true);
+    window.removeEventListener('keyup', GLFW.onKeyup, true);
+});
 
 // The first window makes the canvas's WebGL context; depth and alpha follow the request. The
 // colour channels of a WebGL canvas always have 8 bits, which the keyed composite needs.
 static GLFWwindow* CreateCanvasWindow(const char* title, int32_t width, int32_t height,
                                       const PixelFormatRequest& format) {
     if (!glfwInit()) return nullptr;
+    StopGlfwKeys();
     glfwWindowHint(GLFW_DEPTH_BITS, format.cDepthBits);
     glfwWindowHint(GLFW_ALPHA_BITS, format.cAlphaBits);
     glfwWindowHint(GLFW_STENCIL_BITS, format.cStencilBits);
@@ -167,11 +234,6 @@ static GLFWwindow* CreateCanvasWindow(const char* title, int32_t width, int32_t 
 
 EM_JS(void, FitCanvas, (), { Module['zulFitCanvas'](); });
 
-EM_JS(void, FocusCanvas, (), {
-    Module['canvas'].focus();
-    window.focus();
-});
-
 bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const PixelFormatRequest& format,
                         PlatformEventHandler handler) {
     if (!WindowSystem.Window) {
@@ -186,13 +248,20 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     emscripten_set_window_title(title);
     glfwMakeContextCurrent(WindowSystem.Window);
     WindowSystem.Handler = handler;
-    FocusCanvas();
+    // The canvas takes the focus only from a click or a tap on it (web_page.js), never here: in a
+    // page that embeds this one, the focus stays where the user put it.
+    NoteFocus(CanvasHasFocus() != 0);
     // Showing a window activates it, and the window hears of that at once.
     handler(MakeActivationEvent(!WindowSystem.Hidden, WindowSystem.Hidden));
     return true;
 }
 
-void PlatformCloseWindow() { AdapterForgetContext(); }
+// The canvas outlives the program: after its last window closes the canvas keeps the last
+// picture shown, not the bare scene (on the key colour) that the next frame had begun to draw.
+void PlatformCloseWindow() {
+    AdapterShowLastPicture();
+    AdapterForgetContext();
+}
 
 bool PlatformTakeEvent(PlatformEvent* taken) {
     return TakeTranslateAndDispatch(WindowSystem.Queue, WindowSystem.Handler, taken);

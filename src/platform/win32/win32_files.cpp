@@ -3,8 +3,10 @@
 // path of the \\?\ form, so that any folder name works, and the calls take paths longer than
 // MAX_PATH as long as they fit into PLATFORM_PATH_SIZE bytes. Limits: Wine 8 starts no program in
 // a working folder longer than MAX_PATH (nor can Windows have one), and gives no final name longer
-// than that, so a map linked to such a path is refused.
+// than that, so a map linked to such a path is refused. Wine shows no link's owner, nor a folder's
+// sticky bit, nor a file's Unix group.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <cstring>
 #include <cwchar>
@@ -15,6 +17,10 @@
 constexpr DWORD WIDE_PATH_SIZE = 2 * PLATFORM_PATH_SIZE;  // room for the current folder in front of a relative path
 const wchar_t LONG_PREFIX[] = L"\\\\?\\";
 constexpr size_t LONG_PREFIX_LENGTH = 4;
+constexpr DWORD TAIL_BLOCK_SIZE = 1 << 20;
+// The attributes that a new map takes over from the one it replaces, as ReplaceFileW does.
+constexpr DWORD KEPT_ATTRIBUTES =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The full path of path in the \\?\ form (\\?\UNC\ for a share); a device (\\.\NUL) keeps its own.
 static bool ToWidePath(const char* path, wchar_t* wide) {
@@ -86,6 +92,43 @@ static bool ReachedDirectly(HANDLE handle, const wchar_t* path, const BY_HANDLE_
     return CompareStringOrdinal(expected, -1, actual, -1, TRUE) == CSTR_EQUAL;
 }
 
+// True when the access list lets everyone have one of these rights (or the whole of them, given
+// generically).
+static bool EveryoneMay(const ACL* dacl, DWORD rights) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!dacl || !AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return !dacl;
+    bool may = false;
+    for (DWORD i = 0; i < dacl->AceCount && !may; i++) {
+        void* ace = nullptr;
+        if (!GetAce(const_cast<ACL*>(dacl), i, &ace)) break;
+        const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        may = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && !(allowed->Header.AceFlags & INHERIT_ONLY_ACE) &&
+              (allowed->Mask & (rights | GENERIC_ALL)) != 0 &&
+              EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone);
+    }
+    FreeSid(everyone);
+    return may;
+}
+
+// The folder that holds path lets everyone add files to it; true as well when that cannot be told.
+static bool FolderOpenToAll(const wchar_t* path) {
+    const wchar_t* leaf = wcsrchr(path, L'\\');
+    if (!leaf) return true;
+    wchar_t folder[WIDE_PATH_SIZE];
+    wcsncpy(folder, path, static_cast<size_t>(leaf - path));
+    folder[leaf - path] = L'\0';
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        return true;
+    }
+    const bool open = EveryoneMay(dacl, FILE_ADD_FILE | GENERIC_WRITE);
+    LocalFree(descriptor);
+    return open;
+}
+
 // Whether this user may write the file: an open for writing asks the system, so that access
 // lists count as well as the read-only attribute. A file that someone else holds open is not
 // read-only for that.
@@ -133,7 +176,9 @@ static bool NothingAt(const wchar_t* path) {
 
 // Where nothing stands at all, the full path comes back as it is. A link that leads nowhere
 // cannot be followed (Wine cannot open it as itself to read where it would lead), nor can a file
-// without a final name: Wine 8 gives none longer than MAX_PATH.
+// without a final name: Wine 8 gives none longer than MAX_PATH. Nor is a link in a folder that
+// everyone may add to followed: Wine shows neither who made the link nor the folder's sticky bit,
+// so another user may have put it there to lead a save onto a file of this user's.
 bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
     wchar_t wide[WIDE_PATH_SIZE];
     wchar_t final[WIDE_PATH_SIZE];
@@ -143,7 +188,9 @@ bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
         return GetLastError() == ERROR_FILE_NOT_FOUND && NothingAt(wide) &&
                WideCharToMultiByte(CP_UTF8, 0, wide, -1, target, targetSize, nullptr, nullptr) > 0;
     }
-    const bool followed = FinalName(handle, final);
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool linked = !GetFileInformationByHandle(handle, &info) || !ReachedDirectly(handle, wide, info);
+    const bool followed = FinalName(handle, final) && !(linked && FolderOpenToAll(wide));
     CloseHandle(handle);
     return followed && WideCharToMultiByte(CP_UTF8, 0, final, -1, target, targetSize, nullptr, nullptr) > 0;
 }
@@ -151,7 +198,8 @@ bool PlatformFollowLinks(const char* path, char* target, int32_t targetSize) {
 PlatformFile PlatformOpenFileForReading(const char* path) {
     wchar_t wide[WIDE_PATH_SIZE];
     if (!ToWidePath(path, wide)) return nullptr;
-    return KeepDiskFile(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // A saver may put a new file in this one's place meanwhile; the reader keeps the old file.
+    return KeepDiskFile(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -171,9 +219,57 @@ static bool RemoveHeldFile(HANDLE file) {
     return SetFileInformationByHandle(file, FileDispositionInfo, &removal, sizeof removal) != 0;
 }
 
-static HANDLE CreateNewFile(const wchar_t* path) {
-    return CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+static HANDLE CreateNewFile(const wchar_t* path, SECURITY_ATTRIBUTES* rights) {
+    return CreateFileW(path, GENERIC_WRITE | DELETE, 0, rights, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+static bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The rights a new file is made with, so that it is never open to more users than the file it is
+// to replace, which is kept as ReplaceFileW keeps it. On Windows that is the old file's own access
+// list. Wine shows a Unix file's rights as a list of its owner's and everyone's, and sets a list by
+// giving the Unix group whatever the owner gets: there the new file is made with an empty list
+// (Wine's mode 0000, given its owner's reading and writing as soon as it is made) when the old
+// one shows nothing for everyone, and with the default rights otherwise. Either way Wine then
+// shows the new file's list as the old one's. False when the old file's list cannot be read.
+struct NewFileRights {
+    SECURITY_ATTRIBUTES Attributes;
+    SECURITY_DESCRIPTOR Private;
+    ACL Empty;
+    PSECURITY_DESCRIPTOR Copied;
+    bool Given;      // Attributes are to be used
+    bool OwnerOnly;  // under Wine: made with the empty list, owner's reading and writing to follow
+};
+
+static bool ChooseNewFileRights(HANDLE replaced, NewFileRights* rights) {
+    *rights = {};
+    if (!replaced) return true;
+    PACL dacl = nullptr;
+    if (GetSecurityInfo(replaced, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &rights->Copied) != ERROR_SUCCESS) {
+        return false;
+    }
+    rights->Attributes.nLength = sizeof rights->Attributes;
+    if (!UnderWine()) {
+        rights->Attributes.lpSecurityDescriptor = rights->Copied;
+        rights->Given = true;
+    } else if (!EveryoneMay(dacl, FILE_READ_DATA | GENERIC_READ)) {
+        InitializeSecurityDescriptor(&rights->Private, SECURITY_DESCRIPTOR_REVISION);
+        InitializeAcl(&rights->Empty, sizeof rights->Empty, ACL_REVISION);
+        SetSecurityDescriptorDacl(&rights->Private, TRUE, &rights->Empty, FALSE);
+        rights->Attributes.lpSecurityDescriptor = &rights->Private;
+        rights->Given = rights->OwnerOnly = true;
+    }
+    return true;
+}
+
+// Sets the attributes alone; zero times are left as they are. Under Wine, clearing the read-only
+// attribute also gives the owner reading and writing.
+static bool SetAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
 // A file that a killed save left at the new file's name is removed, but only a regular file with
@@ -192,15 +288,19 @@ static bool RemoveLeftFile(const wchar_t* path) {
 
 // Always a new file of this program's own, never one opened through whatever stands at the name.
 // Sharing mode 0: while it is held, no other program of this Windows can even open it.
-PlatformFile PlatformCreateFileForWriting(const char* path) {
+PlatformFile PlatformCreateFileForWriting(const char* path, PlatformFile replaced) {
     wchar_t wide[WIDE_PATH_SIZE];
-    if (!ToWidePath(path, wide)) return nullptr;
-    HANDLE file = CreateNewFile(wide);
+    NewFileRights rights;
+    if (!ToWidePath(path, wide) || !ChooseNewFileRights(replaced, &rights)) return nullptr;
+    SECURITY_ATTRIBUTES* given = rights.Given ? &rights.Attributes : nullptr;
+    HANDLE file = CreateNewFile(wide, given);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && RemoveLeftFile(wide)) {
-        file = CreateNewFile(wide);
+        file = CreateNewFile(wide, given);
     }
+    LocalFree(rights.Copied);
     PlatformFile kept = KeepDiskFile(file);
-    if (kept && !LockForSaving(kept)) {
+    if (kept && (!LockForSaving(kept) || (rights.OwnerOnly && !SetAttributes(kept, FILE_ATTRIBUTE_NORMAL)))) {
+        RemoveHeldFile(kept);
         CloseHandle(kept);
         return nullptr;
     }
@@ -246,6 +346,34 @@ bool PlatformWriteFile(PlatformFile file, const void* buffer, int32_t byteCount)
     return true;
 }
 
+// The first byte is checked, then each byte against the one before it, which memcmp does many
+// bytes at a time.
+static bool IsZero(const char* bytes, DWORD count) {
+    return count == 0 || (bytes[0] == 0 && memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+// Blocks of zeros are passed over rather than written, and the size is set at the end: what was
+// a hole (which reads as zeros) stays one where the file system keeps holes.
+bool PlatformCopyFileTail(PlatformFile from, PlatformFile into, int64_t offset) {
+    const int64_t size = PlatformFileSize(from);
+    if (!into || size < 0 || offset < 0) return false;
+    if (size <= offset) return true;
+    std::vector<char> block(TAIL_BLOCK_SIZE);
+    for (int64_t at = offset; at < size;) {
+        const DWORD want = size - at < TAIL_BLOCK_SIZE ? static_cast<DWORD>(size - at) : TAIL_BLOCK_SIZE;
+        if (!PlatformSeekFile(from, at) || PlatformReadFile(from, block.data(), static_cast<int32_t>(want)) !=
+                                               static_cast<int32_t>(want)) {
+            return false;
+        }
+        if (!IsZero(block.data(), want) &&
+            !(PlatformSeekFile(into, at) && PlatformWriteFile(into, block.data(), static_cast<int32_t>(want)))) {
+            return false;
+        }
+        at += want;
+    }
+    return PlatformSeekFile(into, size) && SetEndOfFile(into) != 0;
+}
+
 bool PlatformFlushFile(PlatformFile file) { return file && FlushFileBuffers(file) != 0; }
 
 void PlatformCloseFile(PlatformFile file) {
@@ -253,13 +381,14 @@ void PlatformCloseFile(PlatformFile file) {
 }
 
 // Only a regular file that this user may write, reached directly, is replaced; *exists tells
-// whether there is one at all.
-static bool MayReplace(const wchar_t* path, bool* exists) {
+// whether there is one at all, and *attributes are its own.
+static bool MayReplace(const wchar_t* path, bool* exists, DWORD* attributes) {
     HANDLE old = OpenToExamine(path, FILE_FLAG_OPEN_REPARSE_POINT);
     *exists = old != INVALID_HANDLE_VALUE;
     if (!*exists) return GetLastError() == ERROR_FILE_NOT_FOUND && NothingAt(path);
     BY_HANDLE_FILE_INFORMATION info;
     const bool may = KindOf(old, path, &info) == FILE_KIND_WRITABLE && ReachedDirectly(old, path, info);
+    *attributes = info.dwFileAttributes & KEPT_ATTRIBUTES;
     CloseHandle(old);
     return may;
 }
@@ -278,13 +407,44 @@ static bool RenameHeldFile(HANDLE file, const wchar_t* to, bool replace) {
     return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(block.size())) != 0;
 }
 
+// Wine refuses to put a file in the place of one that any program of its own holds open, whatever
+// the sharing: a copy of the Windows program loading the map would make the save fail. The old
+// file is then first moved aside, by a handle of its own (its readers share deleting it, and keep
+// reading it), the held file takes its name, and the old one goes once its last reader closes it;
+// if the held file cannot take the name, the old one is moved back. Only for those few
+// microseconds is there no map at the name.
+static bool ReplaceHeldOpenFile(HANDLE file, const wchar_t* to) {
+    wchar_t aside[WIDE_PATH_SIZE];
+    if (wcslen(to) + wcslen(L".replaced") >= WIDE_PATH_SIZE) return false;
+    wcscpy(aside, to);
+    wcscat(aside, L".replaced");
+    HANDLE old = CreateFileW(to, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return false;
+    bool replaced = false;
+    if (RenameHeldFile(old, aside, false)) {
+        replaced = RenameHeldFile(file, to, false);
+        if (replaced) {
+            RemoveHeldFile(old);
+        } else {
+            RenameHeldFile(old, to, false);
+        }
+    }
+    CloseHandle(old);
+    return replaced;
+}
+
 // The held file is moved by its handle while it is still open (and locked), so no second saver
 // can take it over and nothing but it can be moved: fromPath, its name, is not needed for that.
 bool PlatformReplaceFile(PlatformFile file, const char* fromPath, const char* toPath) {
     (void)fromPath;
     wchar_t to[WIDE_PATH_SIZE];
     bool exists = false;
-    const bool replaced = file && ToWidePath(toPath, to) && MayReplace(to, &exists) && RenameHeldFile(file, to, exists);
+    DWORD attributes = 0;
+    const bool replaced =
+        file && ToWidePath(toPath, to) && MayReplace(to, &exists, &attributes) &&
+        (!exists || SetAttributes(file, attributes)) &&
+        (RenameHeldFile(file, to, exists) || (exists && GetLastError() == ERROR_ACCESS_DENIED && ReplaceHeldOpenFile(file, to)));
     if (!replaced && file) RemoveHeldFile(file);
     PlatformCloseFile(file);
     return replaced;

@@ -81,7 +81,8 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_WINLOGO));
+    // The program's own icon (resource 1, from zul.rc), which the taskbar and Alt+Tab show.
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS));
     windowClass.hbrBackground = nullptr;
     windowClass.lpszMenuName = nullptr;
