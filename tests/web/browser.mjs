@@ -295,6 +295,16 @@ class Page {
     await this.page.bringToFront();
   }
 
+  // Runs source in every document this page loads from now on, before the document's own scripts.
+  async beforeEveryLoad(source) {
+    await this.page.evaluateOnNewDocument(source);
+  }
+
+  // Types text with real key presses into whatever has the focus.
+  async type(text) {
+    await this.page.keyboard.type(text);
+  }
+
   // Chooses the file in the file input that selector names, as the user's file dialog does.
   async chooseFile(selector, file) {
     const input = await this.page.$(selector);

@@ -1,4 +1,4 @@
-// The browser program end to end in headless Chromium: its start picture against the Linux
+// The browser program end to end in headless Chromium or Firefox: its start picture against the Linux
 // program's, the status lines, full screen, the zoom keys, key 2, saving and loading map 0 across
 // a reload, mouse look, the keys the page keeps from the browser, Escape and the picture it leaves,
 // and the focus in a page that embeds the program. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
@@ -154,7 +154,7 @@ async function checkHiddenPage(page) {
   await page.evaluate(SET_HIDDEN(false));
   const frames = await page.evaluate('Module.zulFrames.frames');
   await page.mouse('mouseMoved', 700, 300, 'right');
-  await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, 20000, 'the program showed no frames after the page was shown again');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, WAIT_MS, 'the program showed no frames after the page was shown again');
   const after = await page.steadyScreenshot(960, 720);
   await page.mouse('mouseReleased', 700, 300, 'right');
   const differing = differingPixels(after, held);
@@ -170,11 +170,11 @@ async function checkFullScreen(page, start) {
   const [x, y] = [control.x + control.width / 2, control.y + control.height / 2];
   await page.mouse('mousePressed', x, y, 'left');
   await page.mouse('mouseReleased', x, y, 'left');
-  await page.waitFor('document.fullscreenElement === document.getElementById("screen")', 20000, 'the full-screen control did not put the picture in full screen');
+  await page.waitFor('document.fullscreenElement === document.getElementById("screen")', WAIT_MS, 'the full-screen control did not put the picture in full screen');
   const [width, height] = await page.evaluate('[innerWidth, innerHeight]');
   const scale = Math.min(width / 960, height / 720);
   const fitted = [960 * scale, 720 * scale];
-  await page.waitFor(`Math.abs(Module.canvas.getBoundingClientRect().width - ${fitted[0]}) < 1`, 10000, `the picture was not fitted to the ${width}x${height} screen`);
+  await page.waitFor(`Math.abs(Module.canvas.getBoundingClientRect().width - ${fitted[0]}) < 1`, WAIT_MS, `the picture was not fitted to the ${width}x${height} screen`);
   const box = await page.boxOf('#canvas');
   expect(Math.abs(box.height - fitted[1]) < 1 && Math.abs(box.x - (width - box.width) / 2) < 1 && Math.abs(box.y - (height - box.height) / 2) < 1,
     `on the ${width}x${height} screen the picture is at ${JSON.stringify(box)}`);
@@ -193,10 +193,10 @@ async function checkFullScreen(page, start) {
   expect(differing === 0, `the full-screen picture differs from the start frame in ${differing} of 76800 pixels`);
   const frames = await page.evaluate('Module.zulFrames.frames');
   await page.press('Escape');
-  await page.waitFor(`Module.zulFrames.frames > ${frames + 30} || Module.zulExitCode !== null`, 20000, 'the program showed no frames after Escape in full screen');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 30} || Module.zulExitCode !== null`, WAIT_MS, 'the program showed no frames after Escape in full screen');
   expect(await page.evaluate('Module.zulExitCode') === null, 'Escape in full screen ended the program');
   await page.evaluate('document.fullscreenElement && document.exitFullscreen()');
-  await page.waitFor('!document.fullscreenElement && Module.canvas.getBoundingClientRect().width === 960', 20000, 'the page did not leave full screen');
+  await page.waitFor('!document.fullscreenElement && Module.canvas.getBoundingClientRect().width === 960', WAIT_MS, 'the page did not leave full screen');
   await page.focusPicture();
   step(`the full-screen control showed the frame at ${box.width}x${box.height}, centred on the black ${width}x${height} screen; Escape there left the program running`);
 }
@@ -207,7 +207,7 @@ async function checkKeepMap(page) {
   await page.mouse('mousePressed', control.x + control.width / 2, control.y + control.height / 2, 'left');
   await page.mouse('mouseReleased', control.x + control.width / 2, control.y + control.height / 2, 'left');
   const LINE = 'document.getElementById("storage").textContent';
-  await page.waitFor(`/has promised to keep map 0|did not promise to keep map 0/.test(${LINE})`, 20000, '"Keep map 0" brought no answer of the browser to the line');
+  await page.waitFor(`/has promised to keep map 0|did not promise to keep map 0/.test(${LINE})`, WAIT_MS, '"Keep map 0" brought no answer of the browser to the line');
   step(`"Keep map 0" asked the browser; the line says "${await page.evaluate(LINE)}"`);
   await page.focusPicture();
 }
@@ -275,12 +275,12 @@ async function checkWithoutStorage(url) {
   const { page } = browser;
   const LINE = 'document.getElementById("storage").textContent';
   try {
-    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: NO_STORAGE });
+    await page.beforeEveryLoad(NO_STORAGE);
     await page.open(url);
-    await page.waitFor(`${LINE}.includes('not available here')`, 60000, 'without storage the line did not say that it is not available');
+    await page.waitFor(`${LINE}.includes('not available here')`, WAIT_MS, 'without storage the line did not say that it is not available');
     await page.pressWithControl('s');
     const frames = await page.evaluate('Module.zulFrames.frames');
-    await page.waitFor(`Module.zulFrames.frames > ${frames + 30}`, 60000, 'the program showed no frames after Ctrl+S');
+    await page.waitFor(`Module.zulFrames.frames > ${frames + 30}`, WAIT_MS, 'the program showed no frames after Ctrl+S');
     const line = await page.evaluate(LINE);
     expect(line.includes('not available here') && !line.includes('being saved'), `without storage, after Ctrl+S the line says "${line}"`);
     step(`without storage the line says "${line}"`);
@@ -304,7 +304,7 @@ async function checkBrokenStarts(url) {
     for (const start of BROKEN_STARTS) {
       await page.navigate(start.file ? `file://${path.resolve(webFolder, 'zul.html')}` : `${url}/${start.folder}/zul.html`);
       const status = 'document.getElementById("status")?.textContent';
-      await page.waitFor(`${status} && ${status} !== 'Loading ZUL...'`, 60000, `${start.name} the page still says "Loading ZUL..."`);
+      await page.waitFor(`${status} && ${status} !== 'Loading ZUL...'`, WAIT_MS, `${start.name} the page still says "Loading ZUL..."`);
       const line = await page.evaluate(status);
       expect(line.includes(start.says), `${start.name} the page says "${line}", not naming ${start.says}`);
       step(`${start.name} the page says "${line}"`);
@@ -321,15 +321,15 @@ async function checkEmbedded(url) {
   const { page } = browser;
   try {
     await page.navigate(url);
-    await page.waitFor('document.getElementById("game").contentWindow.Module?.zulFrames?.frames > 3', 60000, 'the program in the frame showed no frames');
-    await page.send('Input.insertText', { text: 'typed' });
+    await page.waitFor('document.getElementById("game").contentWindow.Module?.zulFrames?.frames > 3', WAIT_MS, 'the program in the frame showed no frames');
+    await page.type('typed');
     const host = await page.evaluate('[document.activeElement.id, document.getElementById("field").value]');
     expect(host[0] === 'field' && host[1] === 'typed', `after the start the host page's focus is on "${host[0]}", its field holds "${host[1]}"`);
     const frame = await page.boxOf('#game');
     const [x, y] = [frame.x + 300, frame.y + 300];
     await page.mouse('mousePressed', x, y, 'left');
     await page.mouse('mouseReleased', x, y, 'left');
-    await page.waitFor('document.activeElement.id === "game" && document.getElementById("game").contentDocument.activeElement.id === "canvas"', 10000,
+    await page.waitFor('document.activeElement.id === "game" && document.getElementById("game").contentDocument.activeElement.id === "canvas"', WAIT_MS,
       'a click on the picture did not give the program the keyboard');
     step('in a frame the host page\'s field kept the focus and the typed text at the start; a click on the picture took the keyboard');
   } finally {

@@ -1,4 +1,4 @@
-// The browser program on a phone, in headless Chromium with touch emulation: the whole page on
+// The browser program on a phone, in headless Chromium or Firefox with touch emulation: the whole page on
 // the screen at a first load in landscape, the page fitted to a portrait and a landscape screen
 // with every control big enough for a finger, touch gestures on the picture against the mouse, and the key
 // buttons against what their keys do.
