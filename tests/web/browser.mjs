@@ -142,9 +142,16 @@ export async function openBrowser({ webgl = true, storageLimit = 0 } = {}) {
     await page.prepare();
     return page;
   };
-  const [first] = await browser.pages();
+  // Firefox never gives its first tab the focus (document.hasFocus() stays false, so a click
+  // focuses nothing and full screen is refused); a tab opened after it has it, as a user's does.
+  let [first] = await browser.pages();
+  if (IN_FIREFOX || !first) {
+    const initial = first;
+    first = await browser.newPage();
+    if (initial) await initial.close();
+  }
   return {
-    page: await wrap(first || await browser.newPage()),
+    page: await wrap(first),
     openPage: async () => wrap(await browser.newPage()),
     downloads,
     // The browser is asked to close with all its processes; only if it does not is it killed.
@@ -193,7 +200,7 @@ class Page {
   }
 
   // A page of 1400 x 1100 CSS pixels at one device pixel each, which believes it has the focus
-  // (Firefox's test mode, which puppeteer sets, gives every tab the focus).
+  // (in Firefox the tab in front has it: see openBrowser).
   async prepare() {
     if (!IN_FIREFOX) {
       this.cdp = await this.page.createCDPSession();
@@ -258,7 +265,12 @@ class Page {
   }
 
   // Waits until the program has shown this many more frames.
+  // Once the program has ended it draws no more, so then the browser's own frames are awaited.
   async nextFrames(count) {
+    if (await this.evaluate('Module.zulExitCode !== null')) {
+      await this.evaluate(`new Promise((resolve) => { let left = ${count}; const next = () => (left-- > 0 ? requestAnimationFrame(next) : resolve()); next(); })`);
+      return;
+    }
     const frames = await this.evaluate('Module.zulFrames.frames');
     await this.waitFor(`Module.zulFrames.frames >= ${frames + count}`, FRAME_WAIT_MS, `${count} more frames after frame ${frames}`);
   }
