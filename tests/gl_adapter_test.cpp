@@ -7,11 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "app/window.h"
 #include "core/app_state.h"
 #include "core/zul_defs.h"
 #include "platform/gl_api.h"
 #include "platform/gl_batch/gl_adapter.h"
 #include "render/scene_pass.h"
+#include "support/gl_sequence.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
 #include "world/world.h"
@@ -298,12 +300,12 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
         {"world 0, R=30, straight down", 0, 30, {100, 100, 100}, 0, 0, 0, false, SAME},
         {"world 0, R=12, straight up", 0, 12, {100, 100, 100}, 0, 180, 0, false, TEXEL_EDGES},
         {"world 1, R=30, straight up", 1, 30, {100, 100, 100}, 270, 180, 0, false, SAME},
-        {"world 0, R=12, across floors and walls", 0, 12, {100, 100, 100}, 420, 156, 41, true, TEXEL_EDGES},
-        {"world 0, R=30, level", 0, 30, {100, 100, 100}, 84, 90, 41, true, TEXEL_EDGES},
-        {"world 1, R=12, the start cell", 1, 12, {100, 100, 100}, 200, 100, 41, true, TEXEL_EDGES},
-        {"world 1, R=30, looking down a slope", 1, 30, {100, 100, 100}, 33, 60, 17, true, TEXEL_EDGES},
-        {"world 0, R=12, at the corner cell (1, 1, 1)", 0, 12, {1, 1, 1}, 225, 125, 41, true, TEXEL_EDGES},
-        {"world 1, R=30, at the far corner (198, 198, 198)", 1, 30, {198, 198, 198}, 45, 55, 41, true, TEXEL_EDGES},
+        {"world 0, R=12, across floors and walls", 0, 12, {100, 100, 100}, 420, 156, 41, true, SAME},
+        {"world 0, R=30, level", 0, 30, {100, 100, 100}, 84, 90, 41, true, SAME},
+        {"world 1, R=12, the start cell", 1, 12, {100, 100, 100}, 200, 100, 41, true, SAME},
+        {"world 1, R=30, looking down a slope", 1, 30, {100, 100, 100}, 33, 60, 17, true, SAME},
+        {"world 0, R=12, at the corner cell (1, 1, 1)", 0, 12, {1, 1, 1}, 225, 125, 41, true, SAME},
+        {"world 1, R=30, at the far corner (198, 198, 198)", 1, 30, {198, 198, 198}, 45, 55, 41, true, SAME},
         {"world 0, R=12, on the y = 0 side, straight down", 0, 12, {100, 1, 100}, 0, 0, 0, false, TEXEL_EDGES},
         {"world 0, R=12, at the corner cell (1, 1, 1), straight up", 0, 12, {1, 1, 1}, 0, 180, 0, false, SAME},
     };
@@ -346,6 +348,26 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
     ResetProjectiles();
 }
 
+// The Linux program built to draw straight to GL opens its windows with the system's table: the
+// layer then must not start on the new context (reading its state and loading its model-view
+// matrix, calls that the window's set-up does not make). The layer's own model-view stack shows
+// whether it started.
+TEST_F(GlAdapter, AWindowOfTheDirectProgramLeavesTheLayerAlone) {
+    AdapterPushMatrix();
+    Gl = DIRECT_GL;
+    CloseRenderWindow();
+    ASSERT_TRUE(OpenZoomedWindow(1));
+    GLint depth = 0;
+    AdapterGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 2);
+    Gl = ADAPTED_GL;
+    CloseRenderWindow();
+    ASSERT_TRUE(OpenZoomedWindow(1));  // through the layer, which starts on the new context
+    AdapterGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    Gl = DIRECT_GL;
+}
+
 // A picture in which no two neighbouring pixels are alike, filling the 960 x 720 window.
 std::vector<uint8_t> NoisePicture(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
@@ -361,6 +383,7 @@ std::vector<uint8_t> NoisePicture(int width, int height) {
 // pack alignment left alone, reads wider than one strip included.
 TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
     ASSERT_TRUE(OpenWindow(3));
+    AdapterTransfersAsInTheBrowser(true);
     const std::vector<uint8_t> noise = NoisePicture(960, 720);
     StartFrame();
     AdapterDisable(GL_TEXTURE_2D);
@@ -382,6 +405,7 @@ TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
         AdapterPixelStorei(GL_PACK_ALIGNMENT, 4);
         EXPECT_EQ(adapted, direct) << read.Width << "x" << read.Height << " at alignment " << read.Alignment;
     }
+    AdapterTransfersAsInTheBrowser(false);
     AdapterEnable(GL_TEXTURE_2D);
     AdapterEnable(GL_DEPTH_TEST);
 }
@@ -390,6 +414,7 @@ TEST_F(GlAdapter, ReadBackRepacksEveryByteAsGlDoes) {
 // texture on one quad equals GL's own pixel rectangle, block for block.
 TEST_F(GlAdapter, DrawPixelsAtEachZoomEqualsGlsOwn) {
     const std::vector<uint8_t> frame = NoisePicture(FRAME_WIDTH, FRAME_HEIGHT);
+    AdapterTransfersAsInTheBrowser(true);
     for (int zoom = 1; zoom <= 4; zoom++) {
         ASSERT_TRUE(OpenWindow(zoom));
         const int width = FRAME_WIDTH * zoom, height = FRAME_HEIGHT * zoom;
@@ -415,7 +440,128 @@ TEST_F(GlAdapter, DrawPixelsAtEachZoomEqualsGlsOwn) {
         AdapterPixelZoom(1.0f, 1.0f);
         EXPECT_EQ(adapted, direct) << "zoom " << zoom;
     }
+    AdapterTransfersAsInTheBrowser(false);
     ASSERT_TRUE(OpenWindow(1));
 }
 
 }  // namespace
+
+// ---- The smallest sequences that the layer's fuzzer found, one for each kind of fault: each run
+// straight to GL and through the layer on fresh contexts, and compared on every glGetError,
+// answer and read-back, and the window's colour and depth.
+namespace {
+
+std::vector<SequenceCall> Frame(std::vector<SequenceCall> calls) {
+    std::vector<SequenceCall> s = {Call(GlOp::Viewport, {0, 0, FRAME_WIDTH, FRAME_HEIGHT}),
+                                   Call(GlOp::MatrixMode, {GL_PROJECTION}),
+                                   Call(GlOp::Perspective, {45, 4.0 / 3.0, 0.1, 100}),
+                                   Call(GlOp::MatrixMode, {GL_MODELVIEW})};
+    s.insert(s.end(), calls.begin(), calls.end());
+    return s;
+}
+
+// One quad facing the eye at distance z, texture coordinates (0, 0) … (1, 1).
+std::vector<SequenceCall> Quad(double x, double y, double z, double size) {
+    return {Call(GlOp::Begin, {GL_QUADS}),
+            Call(GlOp::TexCoord2f, {0, 0}), Call(GlOp::Vertex3f, {x - size, y - size, z}),
+            Call(GlOp::TexCoord2f, {1, 0}), Call(GlOp::Vertex3f, {x + size, y - size, z}),
+            Call(GlOp::TexCoord2f, {1, 1}), Call(GlOp::Vertex3f, {x + size, y + size, z}),
+            Call(GlOp::TexCoord2f, {0, 1}), Call(GlOp::Vertex3f, {x - size, y + size, z}),
+            Call(GlOp::End)};
+}
+
+std::vector<SequenceCall> Join(std::initializer_list<std::vector<SequenceCall>> parts) {
+    std::vector<SequenceCall> s;
+    for (const auto& part : parts) s.insert(s.end(), part.begin(), part.end());
+    return s;
+}
+
+// Two textures of 4 x 4 texels, names 1 and 2, of other colours: the same noise read as RGB and
+// as RGBA.
+std::vector<SequenceCall> TwoTextures() {
+    std::vector<SequenceCall> s = {Call(GlOp::GenTextures, {2})};
+    for (double name : {1.0, 2.0}) {
+        const double format = name == 1.0 ? GL_RGB : GL_RGBA;
+        s.push_back(Call(GlOp::BindTexture, {GL_TEXTURE_2D, name}));
+        s.push_back(Call(GlOp::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}));
+        s.push_back(Call(GlOp::TexImage2D, {GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, format, GL_UNSIGNED_BYTE}));
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(GlAdapter, SmallestFaultsOfTheFuzzerGiveWhatGlGives) {
+    const struct {
+        const char* What;
+        std::vector<SequenceCall> Calls;
+    } cases[] = {
+        {"1. a read-back under a pack row length (past the strip's end)",
+         Frame({Call(GlOp::PixelStorei, {GL_PACK_ROW_LENGTH, 330}),
+                Call(GlOp::ReadPixels, {0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE})})},
+        {"1. a read-back after skipped rows, and after an alignment that GL refuses",
+         Frame({Call(GlOp::ClearColor, {0.25, 0.5, 0.75, 1}), Call(GlOp::Clear, {GL_COLOR_BUFFER_BIT}),
+                Call(GlOp::PixelStorei, {GL_PACK_SKIP_ROWS, 2}),
+                Call(GlOp::ReadPixels, {0, 0, 17, 9, GL_RGB, GL_UNSIGNED_BYTE}),
+                Call(GlOp::PixelStorei, {GL_PACK_SKIP_ROWS, 0}), Call(GlOp::PixelStorei, {GL_PACK_ALIGNMENT, 3}),
+                Call(GlOp::ReadPixels, {0, 0, 17, 9, GL_RGB, GL_UNSIGNED_BYTE})})},
+        {"2. GL_POINTS, and the read-back after it",
+         Frame({Call(GlOp::Begin, {GL_POINTS}), Call(GlOp::Vertex3f, {0, 0, -2}), Call(GlOp::End),
+                Call(GlOp::ReadPixels, {150, 110, 20, 20, GL_RGB, GL_UNSIGNED_BYTE})})},
+        {"3. a colour for each corner of a quad, and a textured quad before it",
+         Frame(Join({TwoTextures(), {Call(GlOp::Enable, {GL_TEXTURE_2D})}, Quad(-1, -1, -4, 0.5),
+                     {Call(GlOp::Begin, {GL_QUADS}), Call(GlOp::Color4f, {1, 0, 0, 1}),
+                      Call(GlOp::TexCoord2f, {0, 0}), Call(GlOp::Vertex3f, {-1, -1, -3}),
+                      Call(GlOp::Color4f, {0, 1, 0, 1}), Call(GlOp::TexCoord2f, {1, 0}), Call(GlOp::Vertex3f, {1, -1, -3}),
+                      Call(GlOp::Color4f, {0, 0, 1, 1}), Call(GlOp::TexCoord2f, {1, 1}), Call(GlOp::Vertex3f, {1, 1, -3}),
+                      Call(GlOp::Color4f, {1, 1, 1, 1}), Call(GlOp::TexCoord2f, {0, 1}), Call(GlOp::Vertex3f, {-1, 1, -3}),
+                      Call(GlOp::End)}}))},
+        {"4. gluPerspective in the model-view mode",
+         Join({{Call(GlOp::Perspective, {45, 4.0 / 3.0, 0.1, 100})}, Quad(0, 0, -3, 1)})},
+        {"4. fog", Frame(Join({{Call(GlOp::Enable, {GL_FOG}), Call(GlOp::Color4f, {1, 0, 0, 1})}, Quad(0, 0, -3, 1)}))},
+        {"4. texture generation",
+         Frame(Join({TwoTextures(), {Call(GlOp::Enable, {GL_TEXTURE_2D}), Call(GlOp::Enable, {GL_TEXTURE_GEN_S})},
+                     Quad(0, 0, -3, 1)}))},
+        {"4. the texture matrix under glDrawPixels",
+         {Call(GlOp::MatrixMode, {GL_TEXTURE}), Call(GlOp::Translatef, {0.5, 0, 0}),
+          Call(GlOp::DrawPixels, {64, 32, GL_RGB, GL_UNSIGNED_BYTE})}},
+        {"5. glDrawPixels writes depth, draws GL_LUMINANCE, at a fractional zoom",
+         {Call(GlOp::Enable, {GL_DEPTH_TEST}), Call(GlOp::DrawPixels, {16, 16, GL_RGBA, GL_UNSIGNED_BYTE}),
+          Call(GlOp::PixelZoom, {1.5, -1}), Call(GlOp::DrawPixels, {16, 16, GL_LUMINANCE, GL_UNSIGNED_BYTE})}},
+        {"5. glDrawPixels, then a texture name (the browser's way takes a name: see the header)",
+         {Call(GlOp::DrawPixels, {16, 16, GL_RGBA, GL_UNSIGNED_BYTE}), Call(GlOp::GenTextures, {1})}},
+        {"6. queries of the model-view stack and the texture coordinate",
+         {Call(GlOp::PushMatrix), Call(GlOp::Translatef, {1, 2, 3}), Call(GlOp::GetIntegerv, {GL_MODELVIEW_STACK_DEPTH}),
+          Call(GlOp::GetIntegerv, {GL_MODELVIEW_MATRIX}), Call(GlOp::TexCoord2f, {3, 4}),
+          Call(GlOp::GetIntegerv, {GL_CURRENT_TEXTURE_COORDS}), Call(GlOp::Hint, {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}),
+          Call(GlOp::GetIntegerv, {GL_PERSPECTIVE_CORRECTION_HINT})}},
+        {"7. stack underflow, and a call refused inside glBegin",
+         {Call(GlOp::PopMatrix), Call(GlOp::Begin, {GL_QUADS}), Call(GlOp::Translatef, {1, 0, 0}), Call(GlOp::End)}},
+        {"7. an unknown matrix mode",
+         Frame(Join({{Call(GlOp::MatrixMode, {0x1234}), Call(GlOp::Translatef, {0.5, 0, 0})}, Quad(0, 0, -3, 1)}))},
+        {"8. textures A, B, A with the depth test off",
+         Frame(Join({TwoTextures(), {Call(GlOp::Enable, {GL_TEXTURE_2D}), Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})},
+                     Quad(0, 0, -3, 1), {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 2})}, Quad(0.5, 0, -3, 1),
+                     {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})}, Quad(1, 0, -3, 1)}))},
+        {"8. textures A, B, A blended over each other in one plane",
+         Frame(Join({TwoTextures(), {Call(GlOp::Enable, {GL_TEXTURE_2D}), Call(GlOp::Enable, {GL_DEPTH_TEST}),
+                                     Call(GlOp::DepthFunc, {GL_LEQUAL}), Call(GlOp::Enable, {GL_BLEND}),
+                                     Call(GlOp::BlendFunc, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}),
+                                     Call(GlOp::Color4f, {1, 1, 1, 0.25}), Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})},
+                     Quad(0, 0, -3, 1), {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 2})}, Quad(0, 0, -3, 1),
+                     {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})}, Quad(0, 0, -3, 1)}))},
+    };
+    // Also with the pixel transfers made as the browser program makes them.
+    for (bool inTheBrowser : {false, true}) {
+        AdapterTransfersAsInTheBrowser(inTheBrowser);
+        for (const auto& c : cases) {
+            if (inTheBrowser && strstr(c.What, "the browser's way takes a name")) continue;
+            SCOPED_TRACE(std::string(c.What) + (inTheBrowser ? ", pixel transfers as in the browser" : ""));
+            const Outcome direct = RunSequence(c.Calls, false);
+            const Outcome layered = RunSequence(c.Calls, true);
+            ASSERT_FALSE(direct.Colour.empty());
+            EXPECT_EQ(CompareOutcomes(direct, layered), "") << SequenceText(c.Calls);
+        }
+    }
+    AdapterTransfersAsInTheBrowser(false);
+}

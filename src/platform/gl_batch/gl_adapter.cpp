@@ -16,6 +16,7 @@ constexpr int32_t MODELVIEW_STACK_DEPTH = 32;  // the smallest depth GL promises
 constexpr int32_t MAX_TRACKED_TEXTURES = 64;
 constexpr int32_t READ_STRIP_BYTES = 320 * 240 * 4;  // a whole frame in one strip
 constexpr uint32_t ALL_CLIP_SIDES = 0x3f;
+constexpr int32_t MAX_OTHER_CAPS = 32;
 
 // Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
 struct Matrix {
@@ -54,13 +55,22 @@ struct AdapterState {
     bool TopShared = false, Translated = false, Scaled = false;
     float Translation[3], Scale[3];
 
-    GLenum Primitive = 0;  // the mode of the open glBegin, 0 outside one; quads go into a batch
+    bool InBegin = false;  // between glBegin and glEnd
+    // The open glBegin goes to the GL underneath as it comes (any primitive but quads, quads under
+    // state the layer does not model, and quads whose corners are given colours of their own).
+    bool Straight = false;
+    bool Batching = false;  // between glBegin and glEnd, and not straight: corners go into a batch
+    // In the model-view mode and outside a glBegin: the one test of the matrix calls' usual way,
+    // which the core takes some ten times a cell.
+    bool QuickModelView = true;
     // The batch of the open glBegin's quads, looked up at its first corner: most of the core's
     // begin/end pairs are empty. The quad being built lies in the batch past its QuadCount.
     QuadBatch* Batch = nullptr;
     int32_t CornerCount = 0;
     uint32_t QuadOutside = ALL_CLIP_SIDES;  // the sides of the clip volume that every corner so far lies beyond
     float S = 0.0f, T = 0.0f;  // current texture coordinate
+    float Normal[3] = {0.0f, 0.0f, 1.0f};  // current normal, given to the GL underneath when it needs it
+    float Corners[4][3];  // the open quad's corners so far as they came (their coordinates are in the batch)
 
     // GL's projection matrix, read from GL when a quad needs it after the projection changed,
     // and the projection times the model-view, made when a quad needs it after either changed.
@@ -74,10 +84,25 @@ struct AdapterState {
     GLuint LowerTexture = 0;  // as the GL underneath has it bound
     bool TextureEnabled = false;
     bool DepthTestEnabled = false;
+    bool BlendEnabled = false;
+    GLenum DepthFunc = GL_LESS;
+    GLenum PerspectiveHint = GL_DONT_CARE;  // held here, since WebGL refuses the hint
+    // Capabilities enabled besides the three above, as the core enabled them.
+    GLenum OtherCaps[MAX_OTHER_CAPS];
+    int32_t OtherCapCount = 0;
+    bool TextureMatrixUsed = false;  // the texture matrix may be other than the identity
     float Colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float ZoomX = 1.0f, ZoomY = 1.0f;
     GLint PackAlignment = 4;
+    GLint PackRowLength = 0, PackSkipRows = 0, PackSkipPixels = 0;
 
+    // The pixel transfers rebuilt from what WebGL has (glDrawPixels as a textured quad, GL_RGB
+    // reads as RGBA), where the GL underneath lacks them: the browser's.
+#ifdef __EMSCRIPTEN__
+    bool BrowserTransfers = true;
+#else
+    bool BrowserTransfers = false;
+#endif
     GLuint FrameTexture = 0;  // glDrawPixels' picture, 0 until the first one
     GLsizei FrameWidth = 0, FrameHeight = 0;
     GLenum FrameFormat = 0;
@@ -283,14 +308,40 @@ void DrawBatches(QuadBatch* only) {
     if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(Adapter.MatrixMode);
 }
 
-// The batch of this texture, or a free one; when all are taken by other textures they are drawn.
+// Whether quads of different textures may be drawn by texture instead of in the order they came:
+// only when the depth test alone decides between them, and decides by distance.
+bool OrderFree() {
+    if (!Adapter.DepthTestEnabled || Adapter.BlendEnabled) return false;
+    const GLenum f = Adapter.DepthFunc;
+    if (f != GL_LESS && f != GL_LEQUAL && f != GL_GREATER && f != GL_GEQUAL) return false;
+    for (int32_t k = 0; k < Adapter.OtherCapCount; k++) {
+        const GLenum cap = Adapter.OtherCaps[k];
+        if (cap == GL_STENCIL_TEST || cap == GL_COLOR_LOGIC_OP || cap == GL_INDEX_LOGIC_OP) return false;
+    }
+    return true;
+}
+
+// The batch of this texture, or a free one. When all are taken by other textures, or when the
+// order of the quads matters, the waiting ones are drawn first.
 QuadBatch* BatchFor(GLuint texture) {
     QuadBatch* free = nullptr;
+    bool others = false;
     for (QuadBatch& batch : Adapter.Batches) {
-        if (batch.QuadCount > 0 && batch.Texture == texture) return &batch;
+        if (batch.QuadCount > 0 && batch.Texture == texture) {
+            if (!OrderFree()) {
+                // Only the last batch drawn may take more quads in the order they come.
+                for (QuadBatch& later : Adapter.Batches) {
+                    if (&later > &batch && later.QuadCount > 0) others = true;
+                }
+                if (!others) return &batch;
+                break;
+            }
+            return &batch;
+        }
+        if (batch.QuadCount > 0) others = true;
         if (batch.QuadCount == 0 && !free) free = &batch;
     }
-    if (!free) {
+    if (!free || (others && !OrderFree())) {
         AdapterFlush();
         free = &Adapter.Batches[0];
     }
@@ -303,7 +354,8 @@ BatchVertex& NextCorner() {
     if (!Adapter.Batch) Adapter.Batch = BatchFor(Adapter.BoundTexture);
     QuadBatch& batch = *Adapter.Batch;
     if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
-        // Drawn early; within a batch the order does not matter, since the depth test decides.
+        // Drawn early. Other batches wait beside it only while the order between textures does
+        // not matter (OrderFree).
         DrawBatches(&batch);
     }
     return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
@@ -311,19 +363,60 @@ BatchVertex& NextCorner() {
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
 
-// Any matrix call outside the model-view mode may change the projection (gluPerspective multiplies
-// whichever matrix is current); the texture matrix is never used, so this costs nothing.
-void ForgetProjection() { Adapter.ProjectionKnown = Adapter.ClipKnown = false; }
+void KnowQuickModelView() { Adapter.QuickModelView = Adapter.MatrixMode == GL_MODELVIEW && !Adapter.InBegin; }
 
-// Primitives other than quads go through unbatched, under the adapter's matrix.
+bool KnownMatrixMode(GLenum mode) { return mode == GL_MODELVIEW || mode == GL_PROJECTION || mode == GL_TEXTURE; }
+
+// Any matrix call outside the model-view mode may change the projection (gluPerspective multiplies
+// whichever matrix is current); in the texture mode it marks the texture matrix as used.
+void ForgetProjection() {
+    Adapter.ProjectionKnown = Adapter.ClipKnown = false;
+    if (Adapter.MatrixMode == GL_TEXTURE) Adapter.TextureMatrixUsed = true;
+}
+
+// Primitives that go through unbatched are drawn under the adapter's matrix.
 void LoadLowerModelView(const Matrix& m) {
     if (!ModelViewMode()) glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(m.M);
     if (!ModelViewMode()) glMatrixMode(Adapter.MatrixMode);
 }
 
-// Inside a glBegin of anything but quads, whose calls go to the GL underneath as they come.
-bool PassingThrough() { return Adapter.Primitive != 0 && Adapter.Primitive != GL_QUADS; }
+// GL refuses a call with GL_INVALID_OPERATION: the GL underneath is made to refuse one too, so
+// that glGetError answers as GL would. The browser's emulation keeps no such errors.
+void RaiseInvalidOperation() {
+#ifndef __EMSCRIPTEN__
+    if (Adapter.Straight) {
+        glMatrixMode(GL_MODELVIEW);  // refused between the GL underneath's own glBegin and glEnd
+    } else {
+        glEnd();  // refused outside a glBegin
+    }
+#endif
+}
+
+// Between glBegin and glEnd GL takes only corners, their attributes and glEnd; every other call is
+// refused and changes nothing.
+bool RefusedInBegin() {
+    if (!Adapter.InBegin) return false;
+    RaiseInvalidOperation();
+    return true;
+}
+
+// The GL underneath raises the stack error of the model-view stack, its own stack left as it was.
+void RaiseStackError(bool overflow) {
+#ifndef __EMSCRIPTEN__
+    GLint depth = 1, most = MODELVIEW_STACK_DEPTH;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    if (!overflow) {
+        if (depth == 1) glPopMatrix();
+        return;
+    }
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &most);
+    for (GLint k = depth; k <= most; k++) glPushMatrix();
+    for (GLint k = depth; k < most; k++) glPopMatrix();
+#else
+    (void)overflow;
+#endif
+}
 
 GLenum TextureFormat(GLint internalFormat) {
     if (internalFormat == 3) return GL_RGB;
@@ -331,9 +424,57 @@ GLenum TextureFormat(GLint internalFormat) {
     return static_cast<GLenum>(internalFormat);
 }
 
+int32_t OtherCapIndex(GLenum cap) {
+    for (int32_t k = 0; k < Adapter.OtherCapCount; k++) {
+        if (Adapter.OtherCaps[k] == cap) return k;
+    }
+    return -1;
+}
+
 void SetCapability(GLenum cap, bool on) {
-    if (cap == GL_TEXTURE_2D) Adapter.TextureEnabled = on;
-    if (cap == GL_DEPTH_TEST) Adapter.DepthTestEnabled = on;
+    if (cap == GL_TEXTURE_2D) {
+        Adapter.TextureEnabled = on;
+    } else if (cap == GL_DEPTH_TEST) {
+        Adapter.DepthTestEnabled = on;
+    } else if (cap == GL_BLEND) {
+        Adapter.BlendEnabled = on;
+    } else {
+        const int32_t k = OtherCapIndex(cap);
+        // Past the list's end the last entry becomes one that nothing is modelled under.
+        if (on && k < 0 && Adapter.OtherCapCount < MAX_OTHER_CAPS) Adapter.OtherCaps[Adapter.OtherCapCount++] = cap;
+        if (on && k < 0 && Adapter.OtherCaps[MAX_OTHER_CAPS - 1] != cap && Adapter.OtherCapCount == MAX_OTHER_CAPS) {
+            Adapter.OtherCaps[MAX_OTHER_CAPS - 1] = GL_FOG;
+        }
+        if (!on && k >= 0) Adapter.OtherCaps[k] = Adapter.OtherCaps[--Adapter.OtherCapCount];
+    }
+}
+
+// Capabilities whose effect on a quad does not depend on the matrices, the normal or the eye-space
+// position: with any other one enabled (fog, lighting, texture generation, clip planes, ...), the
+// quads go to the GL underneath as they come.
+bool ClipSpaceCapability(GLenum cap) {
+    switch (cap) {
+    case GL_ALPHA_TEST: case GL_CULL_FACE: case GL_DITHER: case GL_SCISSOR_TEST: case GL_STENCIL_TEST:
+    case GL_COLOR_LOGIC_OP: case GL_INDEX_LOGIC_OP: case GL_POLYGON_OFFSET_FILL: case GL_POLYGON_OFFSET_LINE:
+    case GL_POLYGON_OFFSET_POINT: case GL_POLYGON_SMOOTH: case GL_POLYGON_STIPPLE: case GL_LINE_SMOOTH:
+    case GL_LINE_STIPPLE: case GL_POINT_SMOOTH: case GL_TEXTURE_1D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Capabilities under which the pixel rectangle, drawn as a textured quad, gives GL's fragments.
+bool PixelRectangleCapability(GLenum cap) {
+    return cap == GL_ALPHA_TEST || cap == GL_CULL_FACE || cap == GL_DITHER || cap == GL_SCISSOR_TEST ||
+           cap == GL_STENCIL_TEST || cap == GL_COLOR_LOGIC_OP || cap == GL_INDEX_LOGIC_OP;
+}
+
+bool QuadsBatchable() {
+    for (int32_t k = 0; k < Adapter.OtherCapCount; k++) {
+        if (!ClipSpaceCapability(Adapter.OtherCaps[k])) return false;
+    }
+    return true;
 }
 
 void LowerCapability(GLenum cap, bool on) {
@@ -344,10 +485,55 @@ void LowerCapability(GLenum cap, bool on) {
     }
 }
 
+// The open glBegin goes to the GL underneath from here on, with the current texture coordinate and
+// normal, under the adapter's model-view matrix.
+void BeginStraight(GLenum mode) {
+    AdapterFlush();
+    LoadLowerModelView(CurrentModelView());
+    glTexCoord2f(Adapter.S, Adapter.T);
+    glNormal3f(Adapter.Normal[0], Adapter.Normal[1], Adapter.Normal[2]);
+    glBegin(mode);
+    Adapter.Straight = true;
+    Adapter.Batching = false;
+}
+
+// A colour given to some corners of a quad: the waiting quads are drawn, and the open quad's
+// corners so far go to the GL underneath again, each with its texture coordinate.
+void QuadsStraightFromHere() {
+    const int32_t corners = Adapter.CornerCount;
+    // The open quad lies past the batch's quads, which stays so while those are drawn.
+    const BatchVertex* batched = &Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4];
+    Adapter.CornerCount = 0;
+    BeginStraight(GL_QUADS);
+    for (int32_t k = 0; k < corners; k++) {
+        const float* c = Adapter.Corners[k];
+        glTexCoord2f(batched[k].S, batched[k].T);
+        glVertex3f(c[0], c[1], c[2]);
+    }
+    glTexCoord2f(Adapter.S, Adapter.T);
+}
+
+bool IntegralZoom(float zoom) { return zoom >= 1.0f && zoom <= 64.0f && zoom == floorf(zoom); }
+
+// The pixel rectangle that the textured quad draws as GL draws it: colours of unsigned bytes,
+// at a whole pixel zoom, with no texture of its own and only the state that does not depend on
+// how the fragments were made.
+bool PixelRectangleModelled(GLsizei width, GLsizei height, GLenum format, GLenum type) {
+    if (width <= 0 || height <= 0 || type != GL_UNSIGNED_BYTE || (format != GL_RGBA && format != GL_RGB)) return false;
+    if (Adapter.TextureEnabled || !IntegralZoom(Adapter.ZoomX) || !IntegralZoom(Adapter.ZoomY)) return false;
+    for (int32_t k = 0; k < Adapter.OtherCapCount; k++) {
+        if (!PixelRectangleCapability(Adapter.OtherCaps[k])) return false;
+    }
+    return true;
+}
+
 // glDrawPixels' picture goes into a texture of its size, drawn nearest-filtered on one quad
 // covering width x height times the zoom from window (0, 0), where the raster position stays.
 void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixels) {
-    if (Adapter.FrameTexture == 0) glGenTextures(1, &Adapter.FrameTexture);
+    if (Adapter.FrameTexture == 0) {
+        glGenTextures(1, &Adapter.FrameTexture);
+        Adapter.FrameWidth = 0;
+    }
     BindLowerTexture(Adapter.FrameTexture);
     // WebGL updates a texture in place only with the format it was made with.
     if (Adapter.FrameWidth == width && Adapter.FrameHeight == height && Adapter.FrameFormat == format) {
@@ -360,31 +546,49 @@ void UploadFrame(GLsizei width, GLsizei height, GLenum format, const void* pixel
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // The picture's format is kept for the texture, so RGBA keeps its alpha for the blend.
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                           pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     Adapter.FrameWidth = width;
     Adapter.FrameHeight = height;
     Adapter.FrameFormat = format;
 }
 
+// The frame texture's name was taken from GL's names: it is given back before the core asks for
+// names, so the core gets the ones that GL alone would have given it.
+void ReturnFrameTextureName() {
+    if (Adapter.FrameTexture == 0) return;
+    if (Adapter.LowerTexture == Adapter.FrameTexture) Adapter.LowerTexture = 0;
+    glDeleteTextures(1, &Adapter.FrameTexture);
+    Adapter.FrameTexture = 0;
+}
+
+// The quad lies at window depth 0, the raster position's, so the depth test and the depth buffer
+// see what GL's own pixel rectangle gives them. The projection and texture matrices are loaded
+// with the identity and put back from their values, since their stacks may be full.
 void DrawFrameQuad(GLsizei width, GLsizei height) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glViewport(0, 0, static_cast<GLsizei>(lroundf(width * Adapter.ZoomX)),
-                         static_cast<GLsizei>(lroundf(height * Adapter.ZoomY)));
+               static_cast<GLsizei>(lroundf(height * Adapter.ZoomY)));
+    KnowProjection();
+    Matrix texture = IDENTITY;
+    if (Adapter.TextureMatrixUsed) {
+        glGetFloatv(GL_TEXTURE_MATRIX, texture.M);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+    }
     glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
     glLoadIdentity();
-    if (!Adapter.TextureEnabled) glEnable(GL_TEXTURE_2D);
-    // The pixels pass the depth test whatever the depth buffer holds, as at raster depth 0.
-    if (Adapter.DepthTestEnabled) glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // the texture's colours unmodulated
-    const BatchVertex corners[4] = {{0, 0, -1, -1, 0, 1}, {1, 0, 1, -1, 0, 1}, {1, 1, 1, 1, 0, 1}, {0, 1, -1, 1, 0, 1}};
+    const BatchVertex corners[4] = {{0, 0, -1, -1, -1, 1}, {1, 0, 1, -1, -1, 1}, {1, 1, 1, 1, -1, 1}, {0, 1, -1, 1, -1, 1}};
     DrawQuads(corners, 1);
     glColor4f(Adapter.Colour[0], Adapter.Colour[1], Adapter.Colour[2], Adapter.Colour[3]);
-    if (Adapter.DepthTestEnabled) glEnable(GL_DEPTH_TEST);
-    if (!Adapter.TextureEnabled) glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+    glLoadMatrixf(Adapter.Projection.M);
+    if (Adapter.TextureMatrixUsed) {
+        glMatrixMode(GL_TEXTURE);
+        glLoadMatrixf(texture.M);
+    }
     glMatrixMode(Adapter.MatrixMode);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     BindLowerTexture(Adapter.BoundTexture);
@@ -408,6 +612,20 @@ void RepackRgb(const uint8_t* rgba, size_t rgbaStride, GLsizei width, GLsizei ro
     }
 }
 
+// The caller's bytes spread out as RGBA: pixels that lie outside the window, which GL leaves
+// alone, keep them.
+void SpreadRgb(const uint8_t* rgb, size_t rgbStride, GLsizei width, GLsizei rows, uint8_t* rgba, size_t rgbaStride) {
+    for (GLsizei row = 0; row < rows; row++) {
+        const uint8_t* source = rgb + row * rgbStride;
+        uint8_t* target = rgba + row * rgbaStride;
+        for (GLsizei x = 0; x < width; x++, source += 3, target += 4) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+        }
+    }
+}
+
 // The adapter's state as for a new context; the GL underneath is not asked or told.
 void ForgetState() {
     for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
@@ -420,15 +638,30 @@ void ForgetState() {
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
     DropPending();
-    Adapter.Primitive = 0;
+    Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
+    Adapter.QuickModelView = true;
     Adapter.ProjectionKnown = false;
     Adapter.BoundTexture = 0;
-    Adapter.TextureEnabled = false;
-    Adapter.DepthTestEnabled = false;
+    Adapter.TextureEnabled = Adapter.DepthTestEnabled = Adapter.BlendEnabled = false;
+    Adapter.DepthFunc = GL_LESS;
+    Adapter.PerspectiveHint = GL_DONT_CARE;
+    Adapter.OtherCapCount = 0;
+    Adapter.TextureMatrixUsed = false;
     Adapter.Colour[0] = Adapter.Colour[1] = Adapter.Colour[2] = Adapter.Colour[3] = 1.0f;
+    Adapter.S = Adapter.T = 0.0f;
+    Adapter.Normal[0] = Adapter.Normal[1] = 0.0f;
+    Adapter.Normal[2] = 1.0f;
     Adapter.ZoomX = Adapter.ZoomY = 1.0f;
     Adapter.PackAlignment = 4;
+    Adapter.PackRowLength = Adapter.PackSkipRows = Adapter.PackSkipPixels = 0;
 }
+
+// The capabilities that a context taken over may hold enabled and that change how quads are drawn.
+const GLenum TAKEN_OVER_CAPS[] = {
+    GL_FOG, GL_LIGHTING, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_CLIP_PLANE0,
+    GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5, GL_ALPHA_TEST, GL_CULL_FACE,
+    GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL, GL_TEXTURE_1D,
+};
 
 }  // namespace
 
@@ -445,16 +678,28 @@ void AdapterShowLastPicture() {
     DrawFrameQuad(Adapter.FrameWidth, Adapter.FrameHeight);
 }
 
+bool AdapterInUse() { return Gl.Begin == AdapterBegin; }
+
+void AdapterTransfersAsInTheBrowser(bool asInTheBrowser) {
+    AdapterFlush();
+    ReturnFrameTextureName();
+    Adapter.BrowserTransfers = asInTheBrowser;
+}
+
 void AdapterForgetContext() {
     glDeleteTextures(Adapter.TextureCount, Adapter.Textures);
     if (Adapter.FrameTexture != 0) glDeleteTextures(1, &Adapter.FrameTexture);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    for (int32_t k = 0; k < Adapter.OtherCapCount; k++) glDisable(Adapter.OtherCaps[k]);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, 0);
     glMatrixMode(GL_MODELVIEW);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     ForgetState();
 }
 
@@ -466,51 +711,91 @@ void AdapterStartContext() {
 void AdapterTakeOver() {
     Adapter.TextureEnabled = glIsEnabled(GL_TEXTURE_2D);
     Adapter.DepthTestEnabled = glIsEnabled(GL_DEPTH_TEST);
+    Adapter.BlendEnabled = glIsEnabled(GL_BLEND);
+    Adapter.OtherCapCount = 0;
+    for (GLenum cap : TAKEN_OVER_CAPS) {
+        if (glIsEnabled(cap)) SetCapability(cap, true);
+    }
     glGetFloatv(GL_CURRENT_COLOR, Adapter.Colour);
     GLint value = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
     Adapter.BoundTexture = Adapter.LowerTexture = static_cast<GLuint>(value);
     glGetIntegerv(GL_PACK_ALIGNMENT, &Adapter.PackAlignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &Adapter.PackRowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &Adapter.PackSkipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &Adapter.PackSkipPixels);
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    Adapter.DepthFunc = static_cast<GLenum>(value);
     glGetIntegerv(GL_MATRIX_MODE, &value);
     Adapter.MatrixMode = static_cast<GLenum>(value);
+    Matrix texture;
+    glGetFloatv(GL_TEXTURE_MATRIX, texture.M);
+    Adapter.TextureMatrixUsed = false;
+    for (int k = 0; k < 16; k++) Adapter.TextureMatrixUsed = Adapter.TextureMatrixUsed || texture.M[k] != IDENTITY.M[k];
     // The model-view matrix becomes the adapter's, and GL's own is left at the identity, under
     // which the batches are drawn.
     Adapter.ModelViewTop = 0;
     DropPending();
     Adapter.ProjectionKnown = false;
+    Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
+    KnowQuickModelView();
     glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
     LoadLowerModelView(IDENTITY);
 }
 
 void APIENTRY AdapterBegin(GLenum mode) {
-    Adapter.Primitive = mode;
+    if (mode == GL_QUADS && !Adapter.InBegin && Adapter.OtherCapCount == 0) {  // the core's, batched
+        Adapter.InBegin = Adapter.Batching = true;
+        Adapter.QuickModelView = false;
+        Adapter.Batch = nullptr;
+        Adapter.CornerCount = 0;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
+        return;
+    }
+    if (RefusedInBegin()) return;
+    if (mode > GL_POLYGON) {
+        AdapterFlush();
+        glBegin(mode);  // GL refuses the mode
+        return;
+    }
+    Adapter.InBegin = Adapter.Batching = true;
+    Adapter.Straight = Adapter.QuickModelView = false;
     Adapter.Batch = nullptr;
     Adapter.CornerCount = 0;
     Adapter.QuadOutside = ALL_CLIP_SIDES;
-    if (mode == GL_QUADS) return;
-    AdapterFlush();
-    LoadLowerModelView(CurrentModelView());
-    glBegin(mode);
-    glTexCoord2f(Adapter.S, Adapter.T);  // the coordinate set before glBegin holds
+    if (mode != GL_QUADS || !QuadsBatchable()) BeginStraight(mode);
 }
 
+// An unfinished quad is dropped, as GL drops it.
 void APIENTRY AdapterEnd() {
-    // An unfinished quad is dropped, as GL drops it.
-    if (PassingThrough()) {
-        glEnd();
-        LoadLowerModelView(IDENTITY);
+    if (Adapter.Batching) {  // the core's way
+        Adapter.InBegin = Adapter.Batching = false;
+        Adapter.QuickModelView = Adapter.MatrixMode == GL_MODELVIEW;
+        return;
     }
-    Adapter.Primitive = 0;
+    if (!Adapter.InBegin) {
+        RaiseInvalidOperation();
+        return;
+    }
+    glEnd();
+    LoadLowerModelView(IDENTITY);
+    Adapter.InBegin = Adapter.Straight = false;
+    KnowQuickModelView();
 }
 
 void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (Adapter.Primitive != GL_QUADS) {
-        if (PassingThrough()) glVertex3f(x, y, z);
+    if (!Adapter.Batching) {
+        // Outside a glBegin a corner means nothing, and GL ignores it.
+        if (Adapter.Straight) glVertex3f(x, y, z);
         return;
     }
     BatchVertex& corner = NextCorner();
     corner = ClipVertex(x, y, z);
     Adapter.QuadOutside &= ClipSidesBeyond(corner);
+    float* kept = Adapter.Corners[Adapter.CornerCount];
+    kept[0] = x;
+    kept[1] = y;
+    kept[2] = z;
     if (++Adapter.CornerCount == 4) {
         // A quad wholly beyond one side of the clip volume is overwritten by the next one.
         if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
@@ -522,58 +807,76 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 void APIENTRY AdapterTexCoord2f(GLfloat s, GLfloat t) {
     Adapter.S = s;
     Adapter.T = t;
-    if (PassingThrough()) glTexCoord2f(s, t);
+
+    if (Adapter.Straight) glTexCoord2f(s, t);
 }
 
-// Lighting is never on, so normals change nothing; the emulation would take a normal sent once
-// per quad as part of every corner and misread the quads after it.
-void APIENTRY AdapterNormal3f(GLfloat, GLfloat, GLfloat) {}
+// The normal is given to the GL underneath only where it counts (a glBegin that goes through, a
+// query): the emulation would take a normal sent once per quad as part of every corner and
+// misread the quads after it.
+void APIENTRY AdapterNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    Adapter.Normal[0] = x;
+    Adapter.Normal[1] = y;
+    Adapter.Normal[2] = z;
+    if (Adapter.Straight) glNormal3f(x, y, z);
+}
 
 void APIENTRY AdapterMatrixMode(GLenum mode) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    Adapter.MatrixMode = mode;
-    glMatrixMode(mode);
+    glMatrixMode(mode);  // GL refuses a mode it does not know
+    if (KnownMatrixMode(mode)) Adapter.MatrixMode = mode;
+    KnowQuickModelView();
 }
 
+// The matrix calls outside the model-view mode go to the GL underneath.
 void APIENTRY AdapterLoadIdentity() {
-    if (ModelViewMode()) {
-        DropPending();
-        Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
+        AdapterFlush();
+        ForgetProjection();
+        glLoadIdentity();
         return;
     }
-    AdapterFlush();
-    ForgetProjection();
-    glLoadIdentity();
+    DropPending();
+    Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
 }
 
 void APIENTRY AdapterPushMatrix() {
-    if (ModelViewMode()) {
-        if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
-            if (Adapter.Pending) MakeTop();
-            Adapter.ModelViewTop++;
-            Adapter.Pending = Adapter.TopShared = true;
-        }
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
+        AdapterFlush();
+        glPushMatrix();
         return;
     }
-    AdapterFlush();
-    glPushMatrix();
+    if (Adapter.ModelViewTop + 1 < MODELVIEW_STACK_DEPTH) {
+        if (Adapter.Pending) MakeTop();
+        Adapter.ModelViewTop++;
+        Adapter.Pending = Adapter.TopShared = true;
+    } else {
+        RaiseStackError(true);
+    }
 }
 
 void APIENTRY AdapterPopMatrix() {
-    if (ModelViewMode()) {
-        if (Adapter.ModelViewTop > 0) {
-            Adapter.ModelViewTop--;
-            DropPending();
-        }
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
+        AdapterFlush();
+        ForgetProjection();
+        glPopMatrix();
         return;
     }
-    AdapterFlush();
-    ForgetProjection();
-    glPopMatrix();
+    if (Adapter.ModelViewTop > 0) {
+        Adapter.ModelViewTop--;
+        DropPending();
+    } else {
+        RaiseStackError(false);
+    }
 }
 
 void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    if (!ModelViewMode()) {
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
         AdapterFlush();
         ForgetProjection();
         glTranslatef(x, y, z);
@@ -587,7 +890,8 @@ void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
-    if (!ModelViewMode()) {
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
         AdapterFlush();
         ForgetProjection();
         glScalef(x, y, z);
@@ -601,7 +905,8 @@ void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
-    if (!ModelViewMode()) {
+    if (!Adapter.QuickModelView) {
+        if (RefusedInBegin()) return;
         AdapterFlush();
         ForgetProjection();
         glRotatef(angle, x, y, z);
@@ -614,6 +919,7 @@ void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
 // Binding needs no flush: each texture's quads wait in a batch of their own, and the GL
 // underneath is given the binding only when a call that depends on it comes (AdapterFlush).
 void APIENTRY AdapterBindTexture(GLenum target, GLuint texture) {
+    if (RefusedInBegin()) return;
     if (target != GL_TEXTURE_2D) {
         AdapterFlush();
         glBindTexture(target, texture);
@@ -622,60 +928,96 @@ void APIENTRY AdapterBindTexture(GLenum target, GLuint texture) {
     Adapter.BoundTexture = texture;
 }
 
-// The projection stays with the GL underneath; only the core's model-view is kept here.
+// The projection stays with the GL underneath. In the model-view mode GL multiplies the
+// model-view matrix: the GL underneath is given the adapter's, multiplies it, and hands it back.
 void APIENTRY AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    ForgetProjection();
+    if (!ModelViewMode()) {
+        ForgetProjection();
+        gluPerspective(fovy, aspect, zNear, zFar);
+        return;
+    }
+    Matrix& top = CurrentModelView();
+    LoadLowerModelView(top);
     gluPerspective(fovy, aspect, zNear, zFar);
+    glGetFloatv(GL_MODELVIEW_MATRIX, top.M);
+    LoadLowerModelView(IDENTITY);
+    Adapter.ClipKnown = false;
 }
 
 void APIENTRY AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {
+    if (RefusedInBegin()) return;
     Adapter.ZoomX = xfactor;
     Adapter.ZoomY = yfactor;
+#ifndef __EMSCRIPTEN__
+    glPixelZoom(xfactor, yfactor);  // for the pixel rectangles that go to GL as they are
+#endif
 }
 
 void APIENTRY AdapterDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    if (width <= 0 || height <= 0 || type != GL_UNSIGNED_BYTE || (format != GL_RGBA && format != GL_RGB)) return;
+    if (!Adapter.BrowserTransfers || !PixelRectangleModelled(width, height, format, type)) {
+#ifndef __EMSCRIPTEN__
+        glDrawPixels(width, height, format, type, pixels);
+#endif
+        return;  // the browser's emulation has no glDrawPixels of its own
+    }
     UploadFrame(width, height, format, pixels);
     DrawFrameQuad(width, height);
 }
 
-// WebGL 1 reads only RGBA: the rows are read as RGBA in strips and packed down to RGB.
+// WebGL 1 reads only RGBA: in the browser the rows are read as RGBA in strips and packed down to
+// RGB. Other formats, reads under a pack layout other than rows one after the other, and every read
+// on the desktop go to GL as they are.
 void APIENTRY AdapterReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                                 void* pixels) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    if (format != GL_RGB || type != GL_UNSIGNED_BYTE) {
+    // The RGBA rows come padded to the same pack alignment as the RGB rows they become.
+    const size_t rgbaStride = AlignedRow(static_cast<size_t>(width > 0 ? width : 0) * 4, Adapter.PackAlignment);
+    const size_t rgbStride = AlignedRow(static_cast<size_t>(width > 0 ? width : 0) * 3, Adapter.PackAlignment);
+    if (!Adapter.BrowserTransfers || format != GL_RGB || type != GL_UNSIGNED_BYTE || width <= 0 || height <= 0 || Adapter.PackRowLength != 0 ||
+        Adapter.PackSkipRows != 0 || Adapter.PackSkipPixels != 0 || rgbaStride > sizeof Adapter.Strip) {
         glReadPixels(x, y, width, height, format, type, pixels);
         return;
     }
-    // The RGBA rows come padded to the same pack alignment as the RGB rows they become.
-    const size_t rgbaStride = AlignedRow(static_cast<size_t>(width) * 4, Adapter.PackAlignment);
-    const size_t rgbStride = AlignedRow(static_cast<size_t>(width) * 3, Adapter.PackAlignment);
-    if (width <= 0 || height <= 0 || rgbaStride > sizeof Adapter.Strip) return;
     const GLsizei stripRows = static_cast<GLsizei>(sizeof Adapter.Strip / rgbaStride);
     uint8_t* target = static_cast<uint8_t*>(pixels);
     for (GLsizei row = 0; row < height; row += stripRows) {
         const GLsizei rows = height - row < stripRows ? height - row : stripRows;
+        uint8_t* rgb = target + static_cast<size_t>(row) * rgbStride;
+        SpreadRgb(rgb, rgbStride, width, rows, Adapter.Strip, rgbaStride);
         glReadPixels(x, y + row, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, Adapter.Strip);
-        RepackRgb(Adapter.Strip, rgbaStride, width, rows, target + row * rgbStride, rgbStride);
+        RepackRgb(Adapter.Strip, rgbaStride, width, rows, rgb, rgbStride);
     }
 }
 
 void APIENTRY AdapterTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                                 GLint border, GLenum format, GLenum type, const void* pixels) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    glTexImage2D(target, level, static_cast<GLint>(TextureFormat(internalFormat)), width, height, border,
-                           format, type, pixels);
+    glTexImage2D(target, level, static_cast<GLint>(TextureFormat(internalFormat)), width, height, border, format,
+                 type, pixels);
 }
 
+// The pack layout is kept as GL keeps it: a value that GL refuses is not taken.
 void APIENTRY AdapterPixelStorei(GLenum pname, GLint param) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    if (pname == GL_PACK_ALIGNMENT) Adapter.PackAlignment = param;
     glPixelStorei(pname, param);
+    if (pname == GL_PACK_ALIGNMENT && (param == 1 || param == 2 || param == 4 || param == 8)) {
+        Adapter.PackAlignment = param;
+    }
+    if (param >= 0 && pname == GL_PACK_ROW_LENGTH) Adapter.PackRowLength = param;
+    if (param >= 0 && pname == GL_PACK_SKIP_ROWS) Adapter.PackSkipRows = param;
+    if (param >= 0 && pname == GL_PACK_SKIP_PIXELS) Adapter.PackSkipPixels = param;
 }
 
 void APIENTRY AdapterGenTextures(GLsizei n, GLuint* textures) {
+    if (RefusedInBegin()) return;
+    ReturnFrameTextureName();
     glGenTextures(n, textures);
     for (GLsizei i = 0; i < n && Adapter.TextureCount < MAX_TRACKED_TEXTURES; i++) {
         Adapter.Textures[Adapter.TextureCount++] = textures[i];
@@ -683,49 +1025,98 @@ void APIENTRY AdapterGenTextures(GLsizei n, GLuint* textures) {
 }
 
 void APIENTRY AdapterTexParameteri(GLenum target, GLenum pname, GLint param) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glTexParameteri(target, pname, param);
 }
 
+// What the adapter keeps itself it answers, or gives to the GL underneath before GL answers.
 void APIENTRY AdapterGetIntegerv(GLenum pname, GLint* params) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
+    switch (pname) {
+    case GL_MODELVIEW_STACK_DEPTH:
+        params[0] = Adapter.ModelViewTop + 1;
+        return;
+    case GL_PERSPECTIVE_CORRECTION_HINT:
+        params[0] = static_cast<GLint>(Adapter.PerspectiveHint);
+        return;
+    case GL_MODELVIEW_MATRIX:
+        LoadLowerModelView(CurrentModelView());
+        glGetIntegerv(pname, params);
+        LoadLowerModelView(IDENTITY);
+        return;
+    case GL_CURRENT_TEXTURE_COORDS:
+        glTexCoord2f(Adapter.S, Adapter.T);
+        break;
+    case GL_CURRENT_NORMAL:
+        glNormal3f(Adapter.Normal[0], Adapter.Normal[1], Adapter.Normal[2]);
+        break;
+    case GL_VERTEX_ARRAY_SIZE: case GL_VERTEX_ARRAY_TYPE: case GL_VERTEX_ARRAY_STRIDE:
+    case GL_TEXTURE_COORD_ARRAY_SIZE: case GL_TEXTURE_COORD_ARRAY_TYPE: case GL_TEXTURE_COORD_ARRAY_STRIDE:
+        // The batches' arrays, put back as the core, which has no arrays, left them.
+        glVertexPointer(4, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(4, GL_FLOAT, 0, nullptr);
+        break;
+    default:
+        break;
+    }
     glGetIntegerv(pname, params);
 }
 
 void APIENTRY AdapterClear(GLbitfield mask) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glClear(mask);
 }
 
 void APIENTRY AdapterClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glClearColor(red, green, blue, alpha);
 }
 
 void APIENTRY AdapterClearDepth(GLclampd depth) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glClearDepth(depth);
 }
 
 void APIENTRY AdapterEnable(GLenum cap) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     SetCapability(cap, true);
     LowerCapability(cap, true);
 }
 
 void APIENTRY AdapterDisable(GLenum cap) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     SetCapability(cap, false);
     LowerCapability(cap, false);
 }
 
 void APIENTRY AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glViewport(x, y, width, height);
 }
 
+// Between glBegin and glEnd a colour belongs to the corners that follow: between quads the waiting
+// ones are drawn first, within a quad the rest of the glBegin goes to GL as it comes.
 void APIENTRY AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-    AdapterFlush();
+    const float* c = Adapter.Colour;
+    const bool same = c[0] == red && c[1] == green && c[2] == blue && c[3] == alpha;
+    if (Adapter.InBegin && !Adapter.Straight) {
+        if (same) return;
+        if (Adapter.CornerCount > 0) {
+            QuadsStraightFromHere();
+        } else {
+            AdapterFlush();
+        }
+    } else if (!Adapter.InBegin) {
+        AdapterFlush();
+    }
     Adapter.Colour[0] = red;
     Adapter.Colour[1] = green;
     Adapter.Colour[2] = blue;
@@ -734,24 +1125,35 @@ void APIENTRY AdapterColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat a
 }
 
 void APIENTRY AdapterBlendFunc(GLenum sfactor, GLenum dfactor) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glBlendFunc(sfactor, dfactor);
 }
 
 void APIENTRY AdapterDepthFunc(GLenum func) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glDepthFunc(func);
+    if (func >= GL_NEVER && func <= GL_ALWAYS) Adapter.DepthFunc = func;
 }
 
 void APIENTRY AdapterShadeModel(GLenum mode) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
     glShadeModel(mode);
 }
 
-// WebGL always interpolates with perspective and refuses this hint as an unknown target.
+// WebGL always interpolates with perspective and refuses this hint as an unknown target: it is
+// kept here, and only a mode that GL refuses goes to the GL underneath, for its error.
 void APIENTRY AdapterHint(GLenum target, GLenum mode) {
+    if (RefusedInBegin()) return;
     AdapterFlush();
-    if (target != GL_PERSPECTIVE_CORRECTION_HINT) glHint(target, mode);
+    const bool known = mode == GL_FASTEST || mode == GL_NICEST || mode == GL_DONT_CARE;
+    if (target == GL_PERSPECTIVE_CORRECTION_HINT && known) {
+        Adapter.PerspectiveHint = mode;
+        return;
+    }
+    glHint(target, mode);
 }
 
 GlTable AdapterGlTable() {

@@ -3,31 +3,69 @@
 // texture, which spares a software GL its per-call cost of immediate mode, and what the emulation
 // lacks or gets wrong, rebuilt from what WebGL has.
 //
+// The rule: for a sequence of the table's calls that is valid GL 1.1, the layer gives what GL
+// gives (pixels, depth, read-backs, answers, glGetError), or draws what is waiting and hands the
+// call, with the state it needs, to the GL underneath as it came. What it cannot give exactly,
+// measured against Mesa's llvmpipe (tests/gl_fuzz/gl_layer_fuzz.cpp, `zul_gl_fuzz`):
+// - Grouping: quads drawn in one call from arrays are cut into triangles and rounded otherwise
+//   than Mesa's immediate mode draws them: colours may differ by one step (of 255), depths by up
+//   to four steps of a 24-bit buffer, and in frames of the core's kind (`zul_gl_fuzz --frames`:
+//   20 to 80 cells, three textures) a lone pixel now and then shows another texel or face: 6
+//   pixels of 33,177,600 in 300 frames of 384 x 288, one in each of 6 frames; in the fuzzer's
+//   random sequences, at most 11 pixels of that window (0.01 %) on texel edges. Of the game's 13
+//   views in the tests' picture table, 11 are the same pixel for pixel and two differ in one
+//   pixel each, on a texel edge.
+// - Ties: under the depth test, quads of different textures are drawn by texture, not in the
+//   order they came; where two of them give a pixel the very same depth, the other one wins.
+//   The core draws each face once; frames like the above with faces of neighbouring cells in one
+//   plane differ in 0.008 % of their pixels.
+// - Mesa's history: after a colour given between glBegin and glEnd, Mesa's immediate mode carries
+//   a colour with every corner and interpolates it, where the batches hold it constant; textured
+//   or blended colours may then differ by a few steps. A glDrawPixels under texturing goes to GL,
+//   which textures it at a coordinate of its immediate mode's past that the GL underneath lacks.
+//
 // Limits:
 // - Batched: quads between glBegin(GL_QUADS) and glEnd, under a model-view matrix built from
-//   glLoadIdentity, glTranslatef, glScalef and glRotatef. Any other primitive goes to the GL
-//   underneath at once, unbatched, after the waiting quads.
+//   glLoadIdentity, glTranslatef, glScalef, glRotatef and gluPerspective, whose corners share one
+//   colour. Any other primitive, quads under state that depends on the eye or the normal (fog,
+//   lighting, texture generation, clip planes, or any capability the layer does not know), and
+//   the rest of a glBegin whose corners are given colours of their own go to the GL underneath as
+//   they come, after the waiting quads.
 // - Quads are transformed to clip space here, by the projection (read back from the GL
 //   underneath) times the model-view, multiplied and rounded as Mesa does, and drawn under
 //   identity matrices. A quad whose four corners all lie beyond one side of the clip volume is
-//   left out; no other clipping is done here, and user clip planes are not known to the layer.
+//   left out; no other clipping is done here.
 // - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
-//   number). A ninth texture, or a full batch, draws the waiting quads first.
-// - Quads of one texture are drawn in one call, not in the order they came: only the depth
-//   test decides between them, so blending over them would differ from GL.
-// - The model-view stack is its own, 32 deep; pushes beyond that and pops below the bottom are
-//   ignored. The projection and texture matrices stay with the GL underneath.
-// - glNormal3f is dropped: lighting is never on.
+//   number). A ninth texture, or a full batch, draws the waiting quads first. Quads of different
+//   textures wait side by side only while the depth test decides between them by distance (on,
+//   GL_LESS, GL_LEQUAL, GL_GREATER or GL_GEQUAL, no blending, stencil or logic op); otherwise a
+//   new texture draws the waiting quads first, so they are drawn in the order they came.
+// - The model-view stack is its own, 32 deep, as Mesa's: a push beyond it and a pop below the
+//   bottom raise GL_STACK_OVERFLOW and GL_STACK_UNDERFLOW and change nothing, as GL does. The
+//   projection and texture matrices stay with the GL underneath.
+// - Between glBegin and glEnd only corners, their attributes and glEnd are taken; every other call
+//   raises GL_INVALID_OPERATION and changes nothing, as in GL (not in the browser program, whose
+//   emulation keeps no such errors). A glMatrixMode, glDepthFunc or pack parameter that GL refuses
+//   is not taken.
+// - glGetIntegerv answers from the layer what it keeps (the model-view stack's depth and matrix,
+//   the texture coordinate, the normal, the perspective hint, the vertex arrays as the core left
+//   them); everything else is asked of the GL underneath.
+// - glNormal3f reaches the GL underneath only where it counts (a glBegin handed on, a query).
 // - 64 texture names are tracked for deletion with the context; names beyond that are left to
 //   the page's context.
-// - glDrawPixels takes GL_RGB and GL_RGBA of GL_UNSIGNED_BYTE, drawn at the window's (0, 0) with
-//   the pixel zoom; other formats draw nothing.
-// - glReadPixels of GL_RGB and GL_UNSIGNED_BYTE is read as RGBA in strips of 320 x 240 pixels and
-//   packed down; other formats go to the GL underneath as they are.
-// - glHint(GL_PERSPECTIVE_CORRECTION_HINT) is dropped, since WebGL refuses it.
+// - glDrawPixels goes to GL's own on the desktop. In the browser program, whose emulation has
+//   none, it is drawn as a textured quad at the window's (0, 0) for GL_RGB and GL_RGBA of
+//   GL_UNSIGNED_BYTE at a whole pixel zoom of 1 to 64 with texturing off (at raster depth 0, so
+//   the depth test and buffer see what GL's would); anything else draws nothing there. That quad's
+//   texture takes a name of the emulation's, so a later glGenTextures gives names one higher.
+// - glReadPixels goes to GL's own on the desktop. In the browser program, GL_RGB of
+//   GL_UNSIGNED_BYTE with rows one after another (no pack row length or skips) is read as RGBA in
+//   strips of 320 x 240 pixels and packed down, pixels outside the window keeping the caller's
+//   bytes; other formats and layouts go to the emulation as they are.
+// - glHint(GL_PERSPECTIVE_CORRECTION_HINT) is kept here and not passed on, since WebGL refuses it.
 // - The GL underneath holds an identity model-view matrix while the layer is in use (and an
-//   identity projection while it draws the batches), and sees the core's state only through it: a caller that draws straight to GL for a while hands the
-//   context back with AdapterTakeOver.
+//   identity projection while it draws the batches), and sees the core's state only through it:
+//   a caller that draws straight to GL for a while hands the context back with AdapterTakeOver.
 #pragma once
 
 #include "platform/gl_api.h"
@@ -35,13 +73,22 @@
 // The core's GL table with every entry point taken by the adapter.
 GlTable AdapterGlTable();
 
+// Whether the core's table holds the adapter's entry points: a context made for a program that
+// draws straight to GL is left to the core's own calls.
+bool AdapterInUse();
+
 // Draws whatever quads are waiting. Every call below that is not part of building quads does
 // this first, so the GL underneath always sees the calls in the core's order.
 void AdapterFlush();
 
 // Draws the last glDrawPixels picture again, as it was drawn, over whatever the core has drawn
-// since: for a page whose canvas outlives the program's last window.
+// since: for a page whose canvas outlives the program's last window (the browser's transfers).
 void AdapterShowLastPicture();
+
+// The pixel transfers as the browser program makes them (glDrawPixels as a textured quad, GL_RGB
+// reads as RGBA strips), or handed to GL's own (the desktop's default); the tests make them the
+// browser's way on the desktop's GL.
+void AdapterTransfersAsInTheBrowser(bool asInTheBrowser);
 
 // The context was closed: its textures are deleted and the context is put back, as far as the
 // core relies on it, to the state of a new one (nothing enabled, identity model-view, pixel

@@ -157,7 +157,7 @@ bool PlatformOpenWindow(const char* title, int32_t width, int32_t height, const 
     if (!WindowSystem.Window) return FailOpen();
     WindowSystem.Context = SDL_GL_CreateContext(WindowSystem.Window);
     if (!WindowSystem.Context || SDL_GL_MakeCurrent(WindowSystem.Window, WindowSystem.Context) != 0) return FailOpen();
-    AdapterStartContext();  // every window has a new context, whichever GL the core draws through
+    if (AdapterInUse()) AdapterStartContext();  // every window has a new context
     StartFittedFrame(width, height);
     SdlEventTranslator& translator = WindowSystem.Translator;
     translator.ClientWidth = width;
