@@ -49,6 +49,8 @@ async function saveAtTheSameTime(first, second) {
 // The second tab's Ctrl+L shows the first tab's world 1 (a map holds the grids only: the turret
 // count stays the second tab's), and its download gives the first tab's bytes.
 async function loadWhatTheOtherStored(browser, first, second, firstMap) {
+  // A tab behind another draws no frames in Firefox: the first one's picture is taken in front.
+  await first.bringToFront();
   const world1 = outsideRows(await first.steadyScreenshot(960, 720), TURRET_LINE_ROWS);
   await second.bringToFront();
   await second.pressWithControl('l');
