@@ -86,8 +86,9 @@ function chromiumArguments({ webgl }) {
 
 // Firefox draws WebGL with Mesa's GL on the X display; its scrollbars take no room, as puppeteer's
 // Chromium hides them and a phone's float over the page; its downloads go to the test's folder
-// without asking; the storage's persistence prompt, which a headless browser cannot show, is
-// answered yes, as Chromium answers a page that a user has interacted with; and, as with
+// without asking and without opening the downloads panel, which would take the page's focus; the
+// storage's persistence prompt, which a headless browser cannot show, is answered yes, as
+// Chromium answers a page that a user has interacted with; and, as with
 // Chromium's flags, nothing reaches out to the network (updates, safe browsing, portal checks).
 function firefoxPreferences({ webgl, downloads, storageLimit }) {
   return {
@@ -99,6 +100,7 @@ function firefoxPreferences({ webgl, downloads, storageLimit }) {
     'browser.download.useDownloadDir': true,
     'browser.download.always_ask_before_handling_new_types': false,
     'browser.download.start_downloads_in_tmp_dir': false,
+    'browser.download.alwaysOpenPanel': false,
     'dom.storageManager.prompt.testing': true,
     'dom.storageManager.prompt.testing.allow': true,
     'app.update.auto': false,

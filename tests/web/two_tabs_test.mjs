@@ -73,6 +73,10 @@ async function loadWhatTheOtherStored(browser, first, second, firstMap) {
 }
 
 async function loadAfterClearing(second, origin) {
+  // The keys go to the picture of the tab in front, as after a click into it.
+  await second.bringToFront();
+  await second.focusPicture();
+  await second.waitFor('document.hasFocus() && document.activeElement === Module.canvas', WAIT_MS, 'the second tab did not get the keyboard back');
   await second.clearStorage(origin);
   await second.press('1');
   const world0 = await second.steadyScreenshot(960, 720);
