@@ -1,7 +1,8 @@
 # The release archive of the program this build makes: install rules for the program, its six
 # pictures, an empty map folder and a README.txt, packed by CPack as
 # zul-<version>-windows-x64.zip (Windows) or zul-<version>-linux-x86_64.tar.gz (Linux); for the
-# browser, zul-<version>-web.zip with the page, its code and its pictures (zul.data).
+# browser, zul-<version>-web.zip with the page (also as index.html), its code, its pictures
+# (zul.data), and its manifest, icons and service worker for installing it and playing offline.
 file(READ ${CMAKE_SOURCE_DIR}/README.md ZUL_README)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 set(ZUL_PACKAGE_FILES "It reads its six pictures from the folder bmp_cube and saves map 0 in the folder map; keep
@@ -10,8 +11,9 @@ if(EMSCRIPTEN)
   set(ZUL_PACKAGE_SYSTEM web)
   set(ZUL_PACKAGE_PLATFORM "web browsers with WebGL")
   set(ZUL_PACKAGE_START "Serve this folder with any web server (python3 -m http.server --bind 127.0.0.1, for one, on
-this machine only) and open zul.html in a browser; opened straight from the disk the page does
-not run.")
+this machine only) and open zul.html (or the folder's own address) in a browser; opened straight
+from the disk the page does not run. After one visit it plays without a network too, and the
+browser can install it as an app.")
   set(ZUL_PACKAGE_FILES "Its six pictures are in zul.data; map 0 is saved in the browser's own storage for the
 page's address, so it survives a reload. In the page F1 ... F4 resize the picture and M does
 nothing. On a phone or tablet one finger on the picture looks around, two fingers (or one held
@@ -89,7 +91,8 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/README.txt.in ${CMAKE_BINARY_DIR}/READM
 
 if(EMSCRIPTEN)
   install(FILES ${ZUL_WEB_DIR}/zul.html ${ZUL_WEB_DIR}/zul.js ${ZUL_WEB_DIR}/zul.wasm ${ZUL_WEB_DIR}/zul.data
-    DESTINATION .)
+    ${ZUL_WEB_DIR}/index.html ${ZUL_WEB_DIR}/zul.webmanifest ${ZUL_WEB_DIR}/zul-sw.js
+    ${ZUL_WEB_DIR}/zul-32.png ${ZUL_WEB_DIR}/zul-192.png ${ZUL_WEB_DIR}/zul-512.png DESTINATION .)
 elseif(WIN32)
   install(TARGETS zul RUNTIME DESTINATION .)
   install(DIRECTORY ${ZUL_RUN_DIR}/bmp_cube DESTINATION . FILES_MATCHING PATTERN "*.bmp")

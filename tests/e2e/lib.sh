@@ -221,6 +221,23 @@ e2e_require_tools() {
     [ -n "${DISPLAY:-}" ] || e2e_fail "DISPLAY is not set; the end-to-end tests need an X server (Xvfb)"
 }
 
+# web_tests_init: what the browser program's tests need: node, the browsers, and the npm packages
+# of tests/web (puppeteer-core), installed from the lock file with npm ci when they are missing or
+# older than it. Sets $web_tests to that folder.
+web_tests_init() {
+    web_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")/../web" && pwd)
+    e2e_require_tools node npm chromium firefox-esr
+    [ "$web_tests/node_modules/.package-lock.json" -nt "$web_tests/package-lock.json" ] && return 0
+    npm ci --prefix "$web_tests" --no-audit --no-fund >"$work/npm.log" 2>&1 || {
+        cat "$work/npm.log" >&2
+        e2e_fail "npm ci could not install the packages of $web_tests"
+    }
+}
+
+# web_browsers: the browsers the browser program's tests run in: Chromium and Firefox, or only
+# the one that ZUL_BROWSER names.
+web_browsers() { echo "${ZUL_BROWSER:-chromium firefox}"; }
+
 # window_geometry ID: prints "X Y WIDTH HEIGHT" of the window on the screen.
 window_geometry() {
     local X Y WIDTH HEIGHT

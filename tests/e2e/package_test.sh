@@ -15,8 +15,9 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
-e2e_require_tools xdotool import convert compare identify ldd objdump cmake node chromium dpkg-deb \
+e2e_require_tools xdotool import convert compare identify ldd objdump cmake dpkg-deb \
     desktop-file-validate lintian wrestool
+web_tests_init
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -165,13 +166,14 @@ save_world_zero "$id" "$other_home/.local/share/zul/map/0.map" "the archive star
 end_with_escape "$id"
 e2e_step "the archive, started in its folder by a user who may not write there, saved world 0 into that user's ~/.local/share/zul/map/0.map"
 
-# The browser archive: exactly the page, its code, its pictures and README.txt; served from the
-# folder it unpacks to, the page shows the Linux program's start picture in headless Chromium.
+# The browser archive: exactly the page (also as index.html), its code, its pictures, its manifest,
+# icons and service worker, and README.txt; served from the folder it unpacks to, the page shows
+# the Linux program's start picture in headless Chromium.
 echo "package: the browser archive in headless Chromium"
 folder=$(unpack "$work/dist/zul-$version-web.zip" "zul-$version-web")
-listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$listing" = "./README.txt ./zul.data ./zul.html ./zul.js ./zul.wasm " ] ||
-    e2e_fail "the browser archive holds \"$listing\", expected README.txt and zul.html, .js, .wasm, .data"
+listing=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+[ "$listing" = "./README.txt ./index.html ./zul-192.png ./zul-32.png ./zul-512.png ./zul-sw.js ./zul.data ./zul.html ./zul.js ./zul.wasm ./zul.webmanifest " ] ||
+    e2e_fail "the browser archive holds \"$listing\", expected README.txt, zul.html, .js, .wasm, .data, index.html, the manifest, its icons and the service worker"
 grep -q "^ZUL $version for web browsers" "$folder/README.txt" || e2e_fail "the browser archive's README.txt does not name it"
 node "$root/tests/web/start_picture.mjs" "$folder" "$work/web_start.ppm" || e2e_fail "the packaged page showed no start picture"
 matching=$(matching_pixels "$work/web_start.ppm" "$work/reference.ppm")

@@ -1,20 +1,37 @@
-// Drives the web build in headless Chromium for the tests and the frame-rate benchmark: a static
-// server for build/web on 127.0.0.1, Chromium spoken to over the DevTools protocol on a pipe,
-// real key and mouse input through the protocol, and screenshots decoded into RGB pictures.
-import { spawn } from 'node:child_process';
+// Drives the web build in a headless browser for the tests and the frame-rate benchmark: a static
+// server for build/web on 127.0.0.1, and puppeteer-core driving the installed Chromium (over the
+// DevTools protocol) or Firefox ESR (over WebDriver BiDi, on the X display that DISPLAY names,
+// where Firefox has WebGL): real key, mouse and touch input, and screenshots decoded into RGB
+// pictures. ZUL_BROWSER chooses the browser: chromium (the default) or firefox.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const CONTENT_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+import puppeteer from 'puppeteer-core';
 
-// Serves the files of one folder, nothing outside it.
+export const BROWSER = process.env.ZUL_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(BROWSER)) throw new Error(`ZUL_BROWSER is ${BROWSER}: expected chromium or firefox`);
+const IN_FIREFOX = BROWSER === 'firefox';
+
+const CONTENT_TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.ico': 'image/x-icon',
+};
+
+// Serves the files of one folder, nothing outside it; a folder's own address is its index.html.
+// setOnline(false) makes it drop every request unanswered, as an unreachable server does.
 export async function serveFolder(folder) {
   const root = path.resolve(folder);
+  let online = true;
   const server = http.createServer((request, response) => {
-    const file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (!online) {
+      request.socket.destroy();
+      return;
+    }
+    let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (file === root || file.endsWith(path.sep)) file = path.join(file, 'index.html');
     if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
       return;
@@ -24,135 +41,203 @@ export async function serveFolder(folder) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
       response.end(data);
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    setOnline: (value) => {
+      online = value;
+      if (!online) server.closeAllConnections();
+    },
+    close: () => server.close(),
+  };
+}
+
+// The installed browser's program, found on PATH as the shell would.
+function installed(command) {
+  for (const folder of (process.env.PATH || '').split(':')) {
+    const file = path.join(folder || '.', command);
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+      return file;
+    } catch {
+      // not in this folder
+    }
+  }
+  throw new Error(`${command} is not on PATH`);
 }
 
 // WebGL runs on SwiftShader, Chromium's software GL; nothing reaches out to the network.
-function chromiumArguments(profile, extra) {
+// Chromium's sandbox refuses to start as root, so only then is it left out.
+function chromiumArguments({ webgl }) {
   const args = [
-    '--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--remote-debugging-pipe',
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-quic', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows', `--user-data-dir=${profile}`, ...extra, 'about:blank',
+    '--disable-backgrounding-occluded-windows',
   ];
-  // Chromium's sandbox refuses to start as root.
-  if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+  if (!webgl) args.push('--disable-3d-apis');
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return args;
 }
 
-// Chromium with a fresh profile and these further arguments; returns a page session and close().
-export async function openBrowser(extraArguments = []) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-chromium-'));
-  const chromium = spawn('chromium', chromiumArguments(profile, extraArguments), { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
-  let log = '';
-  chromium.stderr.on('data', (data) => { log = (log + data).slice(-4000); });
-  const pending = new Map();
-  const listeners = [];
-  let nextId = 1;
-  let received = Buffer.alloc(0);
-  // Messages on the pipe are JSON texts, each ended by a NUL byte.
-  chromium.stdio[4].on('data', (data) => {
-    received = Buffer.concat([received, data]);
-    for (let end = received.indexOf(0); end >= 0; end = received.indexOf(0)) {
-      const message = JSON.parse(received.subarray(0, end).toString());
-      received = received.subarray(end + 1);
-      const waiting = pending.get(message.id);
-      if (waiting) {
-        pending.delete(message.id);
-        if (message.error) waiting.reject(new Error(`${waiting.method}: ${message.error.message}`));
-        else waiting.resolve(message.result);
-      } else {
-        for (const listener of listeners) listener(message);
-      }
-    }
-  });
-  const exited = new Promise((resolve) => chromium.on('exit', resolve));
-  exited.then(() => {
-    for (const waiting of pending.values()) waiting.reject(new Error(`Chromium ended:\n${log}`));
-  });
-  const send = (method, params = {}, sessionId = undefined) => new Promise((resolve, reject) => {
-    const id = nextId++;
-    pending.set(id, { resolve, reject, method });
-    chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-  });
-
-  const openPage = async () => {
-    const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-    const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-    const opened = new Page((method, params) => send(method, params, sessionId), listeners, sessionId);
-    await opened.prepare();
-    return opened;
-  };
-  const page = await openPage();
+// Firefox draws WebGL with Mesa's GL on the X display; its scrollbars take no room, as puppeteer's
+// Chromium hides them and a phone's float over the page; its downloads go to the test's folder
+// without asking and without opening the downloads panel, which would take the page's focus; the
+// storage's persistence prompt, which a headless browser cannot show, is answered yes, as
+// Chromium answers a page that a user has interacted with; and, as with
+// Chromium's flags, nothing reaches out to the network (updates, safe browsing, portal checks).
+function firefoxPreferences({ webgl, downloads, storageLimit }) {
   return {
-    page,
-    // Another tab of the same browser and profile, so with the same storage.
-    openPage,
-    // A command to the browser itself, not to a page (downloads, for one).
-    send: (method, params) => send(method, params),
-    // Chromium is asked to close with all its processes; only if it does not is it killed.
+    'webgl.disabled': !webgl,
+    ...(storageLimit ? { 'dom.quotaManager.temporaryStorage.fixedLimit': Math.floor(storageLimit / 1024) } : {}),
+    'ui.useOverlayScrollbars': 1,
+    'browser.download.folderList': 2,
+    'browser.download.dir': downloads,
+    'browser.download.useDownloadDir': true,
+    'browser.download.always_ask_before_handling_new_types': false,
+    'browser.download.start_downloads_in_tmp_dir': false,
+    'browser.download.alwaysOpenPanel': false,
+    'dom.storageManager.prompt.testing': true,
+    'dom.storageManager.prompt.testing.allow': true,
+    'app.update.auto': false,
+    'app.update.enabled': false,
+    'browser.safebrowsing.malware.enabled': false,
+    'browser.safebrowsing.phishing.enabled': false,
+    'network.captive-portal-service.enabled': false,
+    'network.connectivity-service.enabled': false,
+  };
+}
+
+const PROTOCOL_TIMEOUT_MS = 300000;
+// A browser's start or a page load may take this long on a slow machine.
+const PAGE_LOAD_MS = 120000;
+// A few frames may take this long while the program saves or loads, or the machine is busy.
+const FRAME_WAIT_MS = 60000;
+// A picture settles within this many frames (a turn, a zoom, a texture or a world shown), and is
+// given a minute at least.
+const SETTLE_FRAMES = 600;
+const SETTLE_MIN_MS = 60000;
+
+// The browser with a fresh profile; with { webgl: false } one that gives pages no WebGL, and in
+// Firefox with { storageLimit: bytes } one whose sites may store that much in all (its driver
+// cannot set an origin's quota in a running browser). Returns the first page, openPage() for
+// another tab of the same profile (so with the same storage), the folder that downloads go to,
+// and close().
+export async function openBrowser({ webgl = true, storageLimit = 0 } = {}) {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-downloads-'));
+  const browser = IN_FIREFOX
+    ? await puppeteer.launch({
+      browser: 'firefox', executablePath: installed('firefox-esr'), headless: true, defaultViewport: null,
+      extraPrefsFirefox: firefoxPreferences({ webgl, downloads, storageLimit }), protocolTimeout: PROTOCOL_TIMEOUT_MS, timeout: PAGE_LOAD_MS,
+    })
+    : await puppeteer.launch({
+      browser: 'chrome', executablePath: installed('chromium'), headless: true, pipe: true, defaultViewport: null,
+      args: chromiumArguments({ webgl }), downloadBehavior: { policy: 'allow', downloadPath: downloads },
+      protocolTimeout: PROTOCOL_TIMEOUT_MS, timeout: PAGE_LOAD_MS,
+    });
+  const wrap = async (opened) => {
+    const page = new Page(opened);
+    await page.prepare();
+    return page;
+  };
+  // Firefox never gives its first tab the focus (document.hasFocus() stays false, so a click
+  // focuses nothing and full screen is refused); a tab opened after it has it, as a user's does.
+  let [first] = await browser.pages();
+  if (IN_FIREFOX || !first) {
+    const initial = first;
+    first = await browser.newPage();
+    if (initial) await initial.close();
+  }
+  return {
+    page: await wrap(first),
+    openPage: async () => wrap(await browser.newPage()),
+    downloads,
+    // The browser is asked to close with all its processes; only if it does not is it killed.
     close: async () => {
-      const closed = send('Browser.close').catch(() => {});
-      const timeout = sleep(5000).then(() => 'timeout');
-      if (await Promise.race([closed.then(() => exited), timeout]) === 'timeout') chromium.kill('SIGKILL');
-      await exited;
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      const closed = browser.close().then(() => 'closed', () => 'failed');
+      if (await Promise.race([closed, sleep(10000).then(() => 'timeout')]) !== 'closed') browser.process()?.kill('SIGKILL');
+      fs.rmSync(downloads, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// What the key presses send: the DOM's key code is the protocol's windowsVirtualKeyCode.
-const KEYS = {
-  Escape: { code: 'Escape', key: 'Escape', keyCode: 27 },
-  Tab: { code: 'Tab', key: 'Tab', keyCode: 9 },
-  Enter: { code: 'Enter', key: 'Enter', keyCode: 13, text: '\r' },
-  Control: { code: 'ControlLeft', key: 'Control', keyCode: 17 },
-  '[': { code: 'BracketLeft', key: '[', keyCode: 219, text: '[' },
-  ']': { code: 'BracketRight', key: ']', keyCode: 221, text: ']' },
+// How long the tests wait, generous for a slow, busy machine: for what a key press, a tap or a
+// call into the page does, and for a save or a load (seventeen one-second steps and the store).
+export const WAIT_MS = 60000;
+export const SAVE_WAIT_MS = 180000;
+
+// What Firefox's WebDriver BiDi cannot do that a test would ask of it.
+const FIREFOX_LACKS = {
+  'quota override': 'WebDriver BiDi cannot set an origin\'s storage quota in a running browser',
+  'touch cancel': 'WebDriver BiDi cannot cancel a touch',
 };
 
+// The keys the tests press, by the names the drivers know them by.
 function keyFor(name) {
-  if (KEYS[name]) return KEYS[name];
-  if (/^F[1-9]$/.test(name)) return { code: name, key: name, keyCode: 111 + Number(name.slice(1)) };
-  if (/^[0-9]$/.test(name)) return { code: `Digit${name}`, key: name, keyCode: name.charCodeAt(0), text: name };
-  if (/^[a-z]$/.test(name)) return { code: `Key${name.toUpperCase()}`, key: name, keyCode: name.toUpperCase().charCodeAt(0), text: name };
+  if (['Escape', 'Tab', 'Enter', 'Control', '[', ']'].includes(name) || /^(F[1-9]|[0-9]|[a-z])$/.test(name)) return name;
   throw new Error(`no key named ${name}`);
 }
 
-const CONTROL_MODIFIER = 2;
-
 class Page {
-  constructor(send, listeners, sessionId) {
-    this.send = send;
+  constructor(page) {
+    this.page = page;
     this.console = [];
-    listeners.push((message) => {
-      if (message.sessionId !== sessionId) return;
-      if (message.method === 'Runtime.consoleAPICalled') {
-        this.console.push(message.params.args.map((a) => a.value).join(' '));
-      } else if (message.method === 'Runtime.exceptionThrown') {
-        this.console.push(`exception: ${message.params.exceptionDetails.exception?.description}`);
-      }
-    });
+    this.fingers = [];  // Firefox: the touch handles of the fingers down, the first one first
+    this.touchScreen = false;  // Firefox: whether the page has been given touch
+    page.on('console', (message) => this.console.push(message.text()));
+    page.on('pageerror', (error) => this.console.push(`exception: ${error.message}`));
   }
 
-  // A page of 1400 x 1100 CSS pixels at one device pixel each, which believes it has the focus.
+  // The browser's name, and why it cannot do what feature names ('' when it can).
+  get browser() { return BROWSER; }
+
+  lacks(feature) {
+    return IN_FIREFOX ? FIREFOX_LACKS[feature] || '' : '';
+  }
+
+  // A page of 1400 x 1100 CSS pixels at one device pixel each, which believes it has the focus
+  // (in Firefox the tab in front has it: see openBrowser).
   async prepare() {
-    await this.send('Runtime.enable');
-    await this.send('Page.enable');
+    if (!IN_FIREFOX) {
+      this.cdp = await this.page.createCDPSession();
+      await this.cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    }
     await this.emulateDesktop();
-    await this.send('Emulation.setFocusEmulationEnabled', { enabled: true });
   }
 
+  // A DevTools command to this page: Chromium only.
+  async send(method, params = {}) {
+    if (IN_FIREFOX) throw new Error(`${method} is a DevTools command, which Firefox does not have`);
+    return this.cdp.send(method, params);
+  }
+
+  // Firefox's driver reloads the page whenever touch is switched on or off, so there a desktop
+  // screen keeps the touch of the phone before it; it takes the mouse all the same.
   async emulateDesktop() {
-    await this.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
-    await this.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+    if (IN_FIREFOX) {
+      await this.page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1, isMobile: false, hasTouch: this.touchScreen });
+      return;
+    }
+    await this.cdp.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await this.cdp.send('Emulation.setTouchEmulationEnabled', { enabled: false });
+  }
+
+  // A phone or tablet screen of width x height CSS pixels at three device pixels each, touched
+  // with fingers instead of a mouse.
+  async emulateTouchScreen(width, height) {
+    if (IN_FIREFOX) {
+      this.touchScreen = true;
+      await this.page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      return;
+    }
+    await this.cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+    await this.cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
 
   // The page opened, running, with the keyboard on the picture (as a click into it gives it).
@@ -166,41 +251,104 @@ class Page {
     await this.evaluate('Module.canvas.focus()');
   }
 
+  // Settles once the new page has loaded, so that Module is the new page's.
   async navigate(url) {
-    await this.send('Page.navigate', { url });
+    await this.page.goto(url, { waitUntil: 'load', timeout: PAGE_LOAD_MS });
   }
 
   async reload() {
-    await this.send('Page.reload', { ignoreCache: true });
-    await sleep(500);
+    await this.page.reload({ waitUntil: 'load', timeout: PAGE_LOAD_MS });
     await this.waitForFrames('the program showed no frames after the reload');
     await this.focusPicture();
   }
 
   async waitForFrames(what) {
-    await this.waitFor('typeof Module !== "undefined" && Module.zulFrames && Module.zulFrames.frames > 3', 60000, what);
+    await this.waitFor('typeof Module !== "undefined" && Module.zulFrames && Module.zulFrames.frames > 3', PAGE_LOAD_MS, what);
+  }
+
+  // Waits until the program has shown this many more frames.
+  // Once the program has ended it draws no more, so then the browser's own frames are awaited.
+  async nextFrames(count) {
+    if (await this.evaluate('Module.zulExitCode !== null')) {
+      await this.evaluate(`new Promise((resolve) => { let left = ${count}; const next = () => (left-- > 0 ? requestAnimationFrame(next) : resolve()); next(); })`);
+      return;
+    }
+    const frames = await this.evaluate('Module.zulFrames.frames');
+    await this.waitFor(`Module.zulFrames.frames >= ${frames + count}`, FRAME_WAIT_MS, `${count} more frames after frame ${frames}`);
   }
 
   async evaluate(expression) {
-    const result = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
-    if (result.exceptionDetails) throw new Error(`${expression}: ${result.exceptionDetails.exception?.description}`);
-    return result.result.value;
+    try {
+      return await this.page.evaluate(expression);
+    } catch (error) {
+      throw new Error(`${expression}: ${error.message}`);
+    }
   }
 
+  // Waits until expression holds (or the promise it gives settles with a true value); the failure
+  // says what was awaited and what the page showed.
   async waitFor(expression, timeoutMs, what) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      if (await this.evaluate(`!!(${expression})`)) return;
-      if (Date.now() > deadline) throw new Error(`${what} within ${timeoutMs / 1000} s`);
+      if (await this.evaluate(`Promise.resolve(${expression}).then((value) => !!value)`)) return;
+      if (Date.now() > deadline) throw new Error(`${what} within ${timeoutMs / 1000} s (awaited: ${expression}); the page showed ${await this.state()}`);
       await sleep(200);
     }
   }
 
-  async keyEvent(type, name, modifiers = 0) {
+  // What the page shows, for failure messages: the frame count and the lines under the picture.
+  async state() {
+    return this.evaluate(`(() => {
+      const text = (id) => (document.getElementById(id) || {}).textContent || '';
+      const frames = typeof Module !== 'undefined' && Module.zulFrames ? Module.zulFrames.frames : 'no';
+      return frames + ' frames, the line "' + text('status') + '", the storage line "' + text('storage') + '"';
+    })()`).catch((error) => `nothing readable (${error.message})`);
+  }
+
+  async bringToFront() {
+    await this.page.bringToFront();
+  }
+
+  // Runs source in every document this page loads from now on, before the document's own scripts.
+  async beforeEveryLoad(source) {
+    await this.page.evaluateOnNewDocument(source);
+  }
+
+  // Types text with real key presses into whatever has the focus.
+  async type(text) {
+    await this.page.keyboard.type(text);
+  }
+
+  // Chooses the file in the file input that selector names, as the user's file dialog does.
+  async chooseFile(selector, file) {
+    const input = await this.page.$(selector);
+    await input.uploadFile(file);
+    await input.dispose();
+  }
+
+  // Removes the origin's IndexedDB databases. Chromium clears them as "clear site data" does,
+  // closing the page's connections at once; Firefox's driver cannot, so there the page deletes
+  // them, as another page of the address would, once its connections have closed.
+  async clearStorage(origin) {
+    if (!IN_FIREFOX) {
+      await this.cdp.send('Storage.clearDataForOrigin', { origin, storageTypes: 'indexeddb' });
+      return;
+    }
+    await this.evaluate(`indexedDB.databases().then((all) => Promise.all(all.map((db) => new Promise((resolve, reject) => {
+      const deleting = indexedDB.deleteDatabase(db.name);
+      deleting.onsuccess = resolve;
+      deleting.onerror = () => reject(deleting.error);
+    }))))`);
+  }
+
+  // The origin's storage quota in bytes, or the browser's own again without bytes: Chromium only.
+  async overrideQuota(origin, bytes) {
+    await this.send('Storage.overrideQuotaForOrigin', bytes === undefined ? { origin } : { origin, quotaSize: bytes });
+  }
+
+  async keyEvent(type, name) {
     const key = keyFor(name);
-    const params = { type, modifiers, code: key.code, key: key.key, windowsVirtualKeyCode: key.keyCode, nativeVirtualKeyCode: key.keyCode };
-    if (type === 'keyDown' && key.text && !modifiers) params.text = key.text;
-    await this.send('Input.dispatchKeyEvent', params);
+    await (type === 'keyDown' ? this.page.keyboard.down(key) : this.page.keyboard.up(key));
   }
 
   // A press held long enough for the program's loop to see the key down over several frames.
@@ -211,29 +359,36 @@ class Page {
   }
 
   async pressWithControl(name, holdMs = 300) {
-    await this.keyEvent('keyDown', 'Control', CONTROL_MODIFIER);
-    await this.keyEvent('keyDown', name, CONTROL_MODIFIER);
+    await this.keyEvent('keyDown', 'Control');
+    await this.keyEvent('keyDown', name);
     await sleep(holdMs);
-    await this.keyEvent('keyUp', name, CONTROL_MODIFIER);
+    await this.keyEvent('keyUp', name);
     await this.keyEvent('keyUp', 'Control');
   }
 
+  // mouseMoved, mousePressed or mouseReleased at the page point (x, y), with the button named.
   async mouse(type, x, y, button = 'none') {
-    const buttons = { none: 0, left: 1, right: 2 }[button];
-    await this.send('Input.dispatchMouseEvent', { type, x, y, button, buttons: type === 'mouseReleased' ? 0 : buttons, clickCount: 1 });
-  }
-
-  // A phone or tablet screen of width x height CSS pixels at three device pixels each, touched
-  // with fingers instead of a mouse.
-  async emulateTouchScreen(width, height) {
-    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
-    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await this.page.mouse.move(x, y);
+    if (type === 'mousePressed') await this.page.mouse.down({ button });
+    if (type === 'mouseReleased') await this.page.mouse.up({ button });
   }
 
   // Fingers at these [x, y] page points, the first one first: every finger that is down, for
   // touchStart and touchMove; none for touchEnd and touchCancel, which lift all of them.
   async touch(type, points = []) {
-    await this.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    if (!IN_FIREFOX) {
+      await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+      return;
+    }
+    if (type === 'touchCancel') throw new Error(this.lacks('touch cancel'));
+    if (type === 'touchEnd') {
+      for (const finger of this.fingers.splice(0)) await finger.end();
+      return;
+    }
+    for (const [index, [x, y]] of points.entries()) {
+      if (index < this.fingers.length) await this.fingers[index].move(x, y);
+      else this.fingers.push(await this.page.touchscreen.touchStart(x, y));
+    }
   }
 
   // The page rectangle of the element that selector names: { x, y, width, height }.
@@ -245,14 +400,19 @@ class Page {
   }
 
   // A finger put down on the centre of the element that selector names and lifted at once: both
-  // are sent before Chromium answers the first, so the page may get them between two frames.
+  // go to the browser together, so the page may get them between two frames.
   async tap(selector) {
     const box = await this.boxOf(selector);
-    await Promise.all([this.touch('touchStart', [[box.x + box.width / 2, box.y + box.height / 2]]), this.touch('touchEnd')]);
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    if (IN_FIREFOX) {
+      await this.page.touchscreen.tap(x, y);
+      return;
+    }
+    await Promise.all([this.touch('touchStart', [[x, y]]), this.touch('touchEnd')]);
   }
 
   // The 320 x 240 frame behind the picture as the page shows it, at whatever size; steady: once
-  // two screenshots half a second apart agree.
+  // it has settled (see steadyScreenshot).
   async shownFrame({ steady = false } = {}) {
     const box = await this.boxOf('#canvas');
     return unzoom(steady ? await this.steadyScreenshot(box.width, box.height) : await this.screenshot(box.width, box.height));
@@ -265,19 +425,34 @@ class Page {
   // The canvas's picture as the page shows it (or the page's rectangle from x, y), as an RGB
   // picture, in device pixels.
   async screenshot(width, height, x = 0, y = 0) {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip: { x, y, width, height, scale: 1 } });
+    if (IN_FIREFOX) {
+      return decodePng(Buffer.from(await this.page.screenshot({ type: 'png', clip: { x, y, width, height } })));
+    }
+    // The session that emulates the screen takes the picture, at its device pixels.
+    const { data } = await this.cdp.send('Page.captureScreenshot', { format: 'png', clip: { x, y, width, height, scale: 1 } });
     return decodePng(Buffer.from(data, 'base64'));
   }
 
-  // Screenshots until two in a row, half a second apart, are the same picture.
-  async steadyScreenshot(width, height, timeoutMs = 20000) {
-    const deadline = Date.now() + timeoutMs;
+  // The shown picture once it has settled: the same in two screenshots with at least one frame
+  // drawn between them. The deadline grows with the frame time seen meanwhile, so a slow
+  // machine gets as many frames as a fast one.
+  async steadyScreenshot(width, height) {
+    const started = Date.now();
+    let slowestFrameMs = 0;
     let last = await this.screenshot(width, height);
     for (;;) {
-      await sleep(500);
+      const before = Date.now();
+      await this.nextFrames(2);
+      slowestFrameMs = Math.max(slowestFrameMs, (Date.now() - before) / 2);
       const shot = await this.screenshot(width, height);
-      if (differingPixels(shot, last) === 0) return shot;
-      if (Date.now() > deadline) throw new Error(`the picture did not settle within ${timeoutMs / 1000} s`);
+      const differing = differingPixels(shot, last);
+      if (differing === 0) return shot;
+      const timeoutMs = Math.max(SETTLE_MIN_MS, SETTLE_FRAMES * slowestFrameMs);
+      if (Date.now() - started > timeoutMs) {
+        throw new Error(`the picture did not settle within ${Math.round(timeoutMs / 1000)} s (${SETTLE_FRAMES} frames of `
+          + `${Math.round(slowestFrameMs)} ms, or a minute): the last two screenshots, two frames apart, differ in `
+          + `${differing} pixels; the page showed ${await this.state()}`);
+      }
       last = shot;
     }
   }
@@ -396,4 +571,3 @@ export async function runTest(browser, server, body, cleanup = () => {}) {
   process.exit(failed ? 1 : 0);
 }
 
-export { sleep };

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
 } from './browser.mjs';
 import {
   expect, MAP_BYTES, mapInPage, storedMaps, TURRET_LINE_ROWS,
@@ -26,10 +26,7 @@ const EDGE_PIXELS = 691200 / 10;
 const digest = (bytes) => `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
 
 // Chooses the file in the page's "Open a map file" chooser, as the user's file dialog does.
-async function openMapFile(page, file) {
-  const { result } = await page.send('Runtime.evaluate', { expression: 'document.getElementById("open-map-file")' });
-  await page.send('DOM.setFileInputFiles', { files: [file], objectId: result.objectId });
-}
+const openMapFile = (page, file) => page.chooseFile('#open-map-file', file);
 
 // Chooses the file and answers the page's question by a click (Replace) or by the keyboard
 // (Cancel, which has the focus), once the question names the file.
@@ -37,7 +34,7 @@ async function openAndAnswer(page, file, answer) {
   await openMapFile(page, file);
   const question = `Replace map 0 with "${path.basename(file)}"?`;
   await page.waitFor(`!document.getElementById('replace-map').hidden && document.getElementById('replace-question').textContent === ${JSON.stringify(question)}`,
-    10000, `choosing ${path.basename(file)} did not ask "${question}"`);
+    WAIT_MS, `choosing ${path.basename(file)} did not ask "${question}"`);
   if (answer === 'Cancel') {
     const focused = await page.evaluate('document.activeElement.id');
     expect(focused === 'replace-map-no', `while the page asks, the focus is on "${focused}", not on Cancel`);
@@ -48,7 +45,7 @@ async function openAndAnswer(page, file, answer) {
     await page.mouse('mousePressed', box.x + box.width / 2, box.y + box.height / 2, 'left');
     await page.mouse('mouseReleased', box.x + box.width / 2, box.y + box.height / 2, 'left');
   }
-  await page.waitFor('document.getElementById("replace-map").hidden', 10000, `${answer} did not close the question`);
+  await page.waitFor('document.getElementById("replace-map").hidden', WAIT_MS, `${answer} did not close the question`);
 }
 
 const linuxMap = fs.readFileSync(linuxMapFile);
@@ -62,23 +59,21 @@ const browser = await openBrowser();
 const page = browser.page;
 await runTest(browser, server, async () => {
   await page.open(`${server.url}/zul.html`);
-  await page.send('DOM.enable');
   await openMapFile(page, shortFile);
-  await page.waitFor(`${LINE}.includes('is no map')`, 10000, 'a file one byte short of a map was not refused');
+  await page.waitFor(`${LINE}.includes('is no map')`, WAIT_MS, 'a file one byte short of a map was not refused');
   expect(await storedMaps(page) === '{}', 'a refused file was stored');
   console.log(`  a file one byte short of a map was refused: "${await page.evaluate(LINE)}"`);
 
-  const downloads = path.join(scratch, 'downloads');
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.press('2');
   await page.pressWithControl('s');
-  await page.waitFor('Module.zulMapsStored >= 1', 50000, 'Ctrl+S did not store map 0');
+  await page.waitFor('Module.zulMapsStored >= 1', SAVE_WAIT_MS, 'Ctrl+S did not store map 0');
   await page.evaluate('document.getElementById("download-map").click()');
-  const downloaded = path.join(downloads, '0.map');
-  for (const deadline = Date.now() + 20000; !(fs.existsSync(downloaded) && fs.statSync(downloaded).size === MAP_BYTES); await sleep(250)) {
-    expect(Date.now() < deadline, `no 0.map of ${MAP_BYTES} bytes was downloaded within 20 s`);
+  const downloaded = path.join(browser.downloads, '0.map');
+  // The browsers write a download under another name and give it its own at the end.
+  const size = () => (fs.existsSync(downloaded) ? fs.statSync(downloaded).size : 'none');
+  for (const deadline = Date.now() + WAIT_MS; size() !== MAP_BYTES; await sleep(250)) {
+    expect(Date.now() < deadline, `no 0.map of ${MAP_BYTES} bytes was downloaded within ${WAIT_MS / 1000} s (0.map: ${size()})`);
   }
-  await sleep(500);
   expect(digest(fs.readFileSync(downloaded)) === digest(linuxMap), 'the downloaded map 0 is not the Linux program\'s save of the same world');
   console.log('  "Download map 0" gave the exact bytes of the Linux program\'s save of the same world');
 
@@ -91,21 +86,24 @@ await runTest(browser, server, async () => {
   console.log(`  choosing another map file asked first; Cancel (Enter on it) kept map 0 byte for byte: "${line}"`);
 
   // A fresh start with nothing stored: the Linux program's file becomes map 0.
-  await page.send('Storage.clearDataForOrigin', { origin: server.url, storageTypes: 'indexeddb' });
+  await page.clearStorage(server.url);
   await page.reload();
   await openAndAnswer(page, linuxMapFile, 'Replace');
-  await page.waitFor(`${LINE}.includes('is now map 0')`, 20000, 'the Linux program\'s map file was not taken as map 0');
+  await page.waitFor(`${LINE}.includes('is now map 0')`, WAIT_MS, 'the Linux program\'s map file was not taken as map 0');
   const stored = JSON.parse(await storedMaps(page));
   expect(stored['0.map'] === digest(linuxMap), `after "Open a map file" the storage holds ${JSON.stringify(stored)}`);
   await page.evaluate('Module.canvas.focus()');
   const before = await page.steadyScreenshot(960, 720);
   await page.pressWithControl('l');
-  await sleep(19000);
-  const loaded = await page.steadyScreenshot(960, 720);
   // SwiftShader and Mesa draw the edges of some faces a pixel apart, so against the Linux program
   // only a sliver of edge pixels may differ; the world before the load differs almost everywhere.
   const linuxLoaded = readPpm(linuxLoadedFile);
-  const differing = differingPixels(loaded, linuxLoaded);
+  let differing = differingPixels(before, linuxLoaded);
+  for (const deadline = Date.now() + SAVE_WAIT_MS; differing >= EDGE_PIXELS && Date.now() < deadline; await sleep(500)) {
+    differing = differingPixels(await page.screenshot(960, 720), linuxLoaded);
+  }
+  const loaded = await page.steadyScreenshot(960, 720);
+  differing = differingPixels(loaded, linuxLoaded);
   if (differing >= EDGE_PIXELS) writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_loaded.ppm`, loaded);
   expect(differing < EDGE_PIXELS, `after Ctrl+L the picture differs from the Linux program's in ${differing} of 691200 pixels`);
   // In the browser itself the loaded grids show exactly world 2, all but world 1's turret count.

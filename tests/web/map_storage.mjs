@@ -1,6 +1,9 @@
 // What the browser program's tests need of its saves: the records of the page's storage, the map
 // in the page's own map/, and the progress or failure message on the canvas.
-import { sleep } from './browser.mjs';
+import { SAVE_WAIT_MS, sleep } from './browser.mjs';
+
+// The message's place when no message is shown.
+export const NO_MESSAGE = '0'.repeat(200 * 12);
 
 export const MAP_BYTES = 15999998;
 // A map holds the grids only: after a load the status line "SX=..,SY=..,SZ=.. turret=.." keeps
@@ -70,9 +73,18 @@ export function messageInk(picture, zoom) {
 // Waits until the canvas (960 x 720, zoom 3) shows the message whose ink is expected.
 export async function waitForMessage(page, expected, timeoutMs, what) {
   const deadline = Date.now() + timeoutMs;
+  let shown = '';
   while (Date.now() < deadline) {
-    if (messageInk(await page.screenshot(960, 720), 3) === expected) return;
+    shown = messageInk(await page.screenshot(960, 720), 3);
+    if (shown === expected) return;
     await sleep(250);
   }
-  throw new Error(`${what} within ${timeoutMs / 1000} s`);
+  const differing = [...shown].filter((ink, i) => ink !== expected[i]).length;
+  throw new Error(`${what} within ${timeoutMs / 1000} s: ${differing} pixels of the message's place differ from the `
+    + `expected ${expected === NO_MESSAGE ? 'empty place' : 'message'}; the page showed ${await page.state()}`);
+}
+
+// Waits until the picture shows no message: the save or load that showed one is over.
+export function waitForNoMessage(page, what) {
+  return waitForMessage(page, NO_MESSAGE, SAVE_WAIT_MS, what);
 }

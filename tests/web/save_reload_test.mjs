@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { openBrowser, runTest, serveFolder, sleep } from './browser.mjs';
+import { openBrowser, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS } from './browser.mjs';
 import { expect, MAP_BYTES, storedMaps } from './map_storage.mjs';
 
 const [webFolder] = process.argv.slice(2);
@@ -42,7 +42,9 @@ const SIGNAL_THE_WRITE = `(() => {
   IDBObjectStore.prototype.put = function (...args) { window.zulTestWriting = true; return put.apply(this, args); };
 })()`;
 
-// When the page is reloaded, counted from Ctrl+S; each save is of the world after key 2 or 1.
+// When the page is reloaded, counted from Ctrl+S; each save is of the world after key 2 or 1. The
+// first two are moments in the save's seventeen one-second steps, which a slow machine only
+// stretches.
 const MOMENTS = [
   { name: 'early in the dungeon stage', world: '2', reload: () => sleep(3000), stored: 'old' },
   { name: 'just before the final step', world: '2', reload: () => sleep(15000), stored: 'old' },
@@ -51,14 +53,14 @@ const MOMENTS = [
     world: '2',
     reload: async (page) => {
       await page.evaluate(SIGNAL_THE_WRITE);
-      await page.waitFor('window.zulTestWriting', 40000, 'the save did not start its write');
+      await page.waitFor('window.zulTestWriting', SAVE_WAIT_MS, 'the save did not start its write');
     },
     stored: 'old or new',
   },
   {
     name: 'just after the final step',
     world: '1',  // not the world of the save before, which may have been stored
-    reload: async (page, stores) => page.waitFor(`Module.zulMapsStored > ${stores}`, 40000, 'the save did not store map 0'),
+    reload: async (page, stores) => page.waitFor(`Module.zulMapsStored > ${stores}`, SAVE_WAIT_MS, 'the save did not store map 0'),
     stored: 'new',
   },
 ];
@@ -72,14 +74,13 @@ const browser = await openBrowser();
 const page = browser.page;
 await runTest(browser, server, async () => {
   await page.navigate(`${server.url}/blank.html`);
-  await page.waitFor('document.title === "blank"', 10000, 'the blank page did not open');
+  await page.waitFor('document.title === "blank"', WAIT_MS, 'the blank page did not open');
   const kept = await page.evaluate(IDBFS_AS_LEFT);
   await page.open(`${server.url}/zul.html`);
   let stored = await storedMaps(page);
   expect(stored === JSON.stringify({ '0.map': kept }), `after the upgrade the storage holds ${stored}, expected the map IDBFS kept (${kept})`);
-  for (let tries = 0; await page.evaluate(IDBFS_LEFT); tries++) {
-    expect(tries < 20, 'IDBFS\'s database is still there 10 s after the move');
-    await sleep(500);
+  for (const deadline = Date.now() + WAIT_MS; await page.evaluate(IDBFS_LEFT); await sleep(500)) {
+    expect(Date.now() < deadline, `IDBFS's database is still there ${WAIT_MS / 1000} s after the move`);
   }
   console.log('  the map IDBFS kept was moved into the page\'s records (without the unfinished .saving file), and IDBFS\'s database is gone');
   let old = stored;

@@ -5,11 +5,12 @@
 // still ends the program with 27.
 // Usage: node storage_faults_test.mjs WEB_FOLDER SAVING_FAILED.ppm
 // (expected_picture's "Saving failed" message).
-import { openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
-import { expect, mapInPage, messageInk, storedMaps, waitForMessage } from './map_storage.mjs';
+import { openBrowser, readPpm, runTest, SAVE_WAIT_MS, serveFolder, WAIT_MS } from './browser.mjs';
+import {
+  expect, mapInPage, messageInk, storedMaps, waitForMessage, waitForNoMessage,
+} from './map_storage.mjs';
 
 const [webFolder, failedFile] = process.argv.slice(2);
-const SAVE_MS = 17000;  // seventeen one-second steps before the store
 const TIME_LIMIT_MS = 5000;  // the page's limit on every storage call
 
 // The page keeps a readwrite transaction on the maps busy, as another tab's long store would,
@@ -91,8 +92,8 @@ const FAULTS = [
     make: async (page, origin) => {
       await page.evaluate(SIGNAL_THE_WRITE);
       page.cleared = (async () => {
-        await page.waitFor('window.zulTestWriting', SAVE_MS + 20000, 'the save did not start its write');
-        await page.send('Storage.clearDataForOrigin', { origin, storageTypes: 'indexeddb' });
+        await page.waitFor('window.zulTestWriting', SAVE_WAIT_MS, 'the save did not start its write');
+        await page.clearStorage(origin);
         await page.evaluate('window.zulTestRelease = true');
       })();
     },
@@ -103,8 +104,9 @@ const FAULTS = [
     // Chromium lets a map replace one of its own size whatever the quota, so this comes where
     // the storage holds no map any more: the first store of one.
     name: 'the origin\'s quota is smaller than the map',
-    make: (page, origin) => page.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1000000 }),
-    lift: (page, origin) => page.send('Storage.overrideQuotaForOrigin', { origin }),
+    needs: 'quota override',
+    make: (page, origin) => page.overrideQuota(origin, 1000000),
+    lift: (page, origin) => page.overrideQuota(origin),
     stored: 'none',
     inPage: 'none',  // the save found no map 0 in the storage, so the page's copy went too
   },
@@ -112,8 +114,26 @@ const FAULTS = [
 
 async function saveAndWaitForStore(page, stores) {
   await page.pressWithControl('s');
-  await page.waitFor(`Module.zulMapsStored >= ${stores}`, SAVE_MS + 30000, 'Ctrl+S did not store map 0');
-  await sleep(1500);  // the save's last pause
+  await page.waitFor(`Module.zulMapsStored >= ${stores}`, SAVE_WAIT_MS, 'Ctrl+S did not store map 0');
+  await waitForNoMessage(page, 'the save\'s message did not go');
+}
+
+// Firefox started with a storage limit smaller than the map: the first save fails, and nothing
+// is stored.
+async function checkSmallStorageLimit(url) {
+  const limited = await openBrowser({ storageLimit: 1000000 });
+  try {
+    await limited.page.open(url);
+    await limited.page.pressWithControl('s');
+    await waitForMessage(limited.page, failedInk, SAVE_WAIT_MS, 'with a storage limit of 1 MB the canvas did not show "Saving failed"');
+    const line = await limited.page.evaluate('document.getElementById("storage").textContent');
+    expect(line.includes('could not be stored'), `with a storage limit of 1 MB the line says "${line}"`);
+    const stored = await storedMaps(limited.page);
+    expect(stored === '{}', `with a storage limit of 1 MB the storage holds ${stored}`);
+    console.log(`  in a ${limited.page.browser} of its own, started with a storage limit of 1 MB: "Saving failed"; nothing stored; the line says "${line}"`);
+  } finally {
+    await limited.close();
+  }
 }
 
 const failedInk = messageInk(readPpm(failedFile), 1);
@@ -129,10 +149,14 @@ await runTest(browser, server, async () => {
   console.log(`  the start world is stored as map 0 (${oldMap})`);
   await page.press('2');
   for (const fault of FAULTS) {
+    if (fault.needs && page.lacks(fault.needs)) {
+      console.log(`  ${fault.name}: not tried here in ${page.browser}, since ${page.lacks(fault.needs)}`);
+      continue;
+    }
     await fault.make(page, origin);
     const started = Date.now();
     await page.pressWithControl('s');
-    await waitForMessage(page, failedInk, SAVE_MS + TIME_LIMIT_MS + 20000, `${fault.name}: the canvas did not show "Saving failed"`);
+    await waitForMessage(page, failedInk, SAVE_WAIT_MS, `${fault.name}: the canvas did not show "Saving failed"`);
     const seconds = (Date.now() - started) / 1000;
     if (fault.lift) await fault.lift(page, origin);
     const line = await page.evaluate('document.getElementById("storage").textContent');
@@ -144,8 +168,9 @@ await runTest(browser, server, async () => {
     const expectedInPage = fault.inPage === 'none' ? 'none' : oldMap;
     expect(inPage === expectedInPage, `${fault.name}: map/0.map in the page is ${inPage}, expected ${expectedInPage}`);
     console.log(`  ${fault.name}: "Saving failed" ${seconds.toFixed(1)} s after Ctrl+S; the storage holds ${fault.stored === 'old' ? 'the old map' : 'nothing'}; the line says "${line}"`);
-    await sleep(1500);
+    await waitForNoMessage(page, `${fault.name}: "Saving failed" did not go`);
   }
+  if (page.lacks('quota override')) await checkSmallStorageLimit(`${server.url}/zul.html`);
   const stores = await page.evaluate('Module.zulMapsStored');
   await saveAndWaitForStore(page, stores + 1);
   const stored = JSON.parse(await storedMaps(page));
@@ -153,7 +178,7 @@ await runTest(browser, server, async () => {
   expect(stored['0.map'] === inPage && inPage !== oldMap, `the healthy save stored ${stored['0.map']}, map/0.map is ${inPage}`);
   console.log('  with the storage healthy again, the next save in the same page was stored');
   await page.press('Escape');
-  await page.waitFor('Module.zulExitCode !== null', 10000, 'Escape did not end the program');
+  await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'Escape did not end the program');
   const code = await page.evaluate('Module.zulExitCode');
   expect(code === 27, `the program ended with exit code ${code}, expected 27`);
   console.log('  Escape ended the program with exit code 27');

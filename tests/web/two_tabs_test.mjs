@@ -6,12 +6,13 @@
 // Usage: node two_tabs_test.mjs WEB_FOLDER SAVING_FAILED.ppm LOADING_FAILED.ppm
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 
-import { differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
 import {
-  expect, MAP_BYTES, mapInPage, messageInk, storedMaps, TURRET_LINE_ROWS, waitForMessage,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS,
+} from './browser.mjs';
+import {
+  expect, MAP_BYTES, mapInPage, messageInk, storedMaps, TURRET_LINE_ROWS, waitForMessage, waitForNoMessage,
 } from './map_storage.mjs';
 
 const [webFolder, failedFile, loadFailedFile] = process.argv.slice(2);
@@ -19,20 +20,21 @@ const LINE = 'document.getElementById("storage").textContent';
 
 async function saveAtTheSameTime(first, second) {
   // Keys go to the tab in front, as they do for a user.
-  await first.send('Page.bringToFront');
+  await first.bringToFront();
   await first.press('2');
   await first.pressWithControl('s');
-  await sleep(2000);
-  await second.send('Page.bringToFront');
+  await first.waitFor('Module.zulStorage.heldLocks.size > 0', WAIT_MS, 'the first tab\'s save did not take the lock');
+  await second.bringToFront();
   const started = Date.now();
   await second.pressWithControl('s');
-  await waitForMessage(second, messageInk(readPpm(failedFile), 1), 5000, 'the second tab did not show "Saving failed" at once');
+  // At once: well before the seventeen seconds of the first tab's save are over.
+  await waitForMessage(second, messageInk(readPpm(failedFile), 1), 12000, 'the second tab did not show "Saving failed" at once');
   const seconds = (Date.now() - started) / 1000;
   const line = await second.evaluate(LINE);
   expect(line.includes('being saved already'), `the second tab's line says "${line}"`);
   console.log(`  the second tab showed "Saving failed" ${seconds.toFixed(1)} s after its Ctrl+S; its line says "${line}"`);
-  await first.waitFor('Module.zulMapsStored >= 1', 40000, 'the first tab did not store its save');
-  await sleep(3000);
+  await first.waitFor('Module.zulMapsStored >= 1', SAVE_WAIT_MS, 'the first tab did not store its save');
+  await waitForNoMessage(second, 'the second tab\'s "Saving failed" did not go');
   const stored = JSON.parse(await storedMaps(first));
   const firstMap = await mapInPage(first);
   const secondMap = await mapInPage(second);
@@ -46,23 +48,24 @@ async function saveAtTheSameTime(first, second) {
 
 // The second tab's Ctrl+L shows the first tab's world 1 (a map holds the grids only: the turret
 // count stays the second tab's), and its download gives the first tab's bytes.
-async function loadWhatTheOtherStored(browser, first, second, firstMap, downloads) {
+async function loadWhatTheOtherStored(browser, first, second, firstMap) {
+  // A tab behind another draws no frames in Firefox: the first one's picture is taken in front.
+  await first.bringToFront();
   const world1 = outsideRows(await first.steadyScreenshot(960, 720), TURRET_LINE_ROWS);
-  await second.send('Page.bringToFront');
+  await second.bringToFront();
   await second.pressWithControl('l');
   let differing = -1;
-  for (const deadline = Date.now() + 60000; differing !== 0 && Date.now() < deadline; await sleep(1000)) {
+  for (const deadline = Date.now() + SAVE_WAIT_MS; differing !== 0 && Date.now() < deadline; await sleep(1000)) {
     differing = differingPixels(outsideRows(await second.screenshot(960, 720), TURRET_LINE_ROWS), world1);
   }
-  expect(differing === 0, `60 s after the second tab's Ctrl+L its picture differs from the first tab's world in ${differing} pixels`);
+  expect(differing === 0, `${SAVE_WAIT_MS / 1000} s after the second tab's Ctrl+L its picture differs from the first tab's world in ${differing} pixels`);
   console.log('  the second tab\'s Ctrl+L showed the world the first tab stored');
-  await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await second.evaluate('document.getElementById("download-map").click()');
-  const downloaded = path.join(downloads, '0.map');
-  for (const deadline = Date.now() + 60000; !(fs.existsSync(downloaded) && fs.statSync(downloaded).size === MAP_BYTES); await sleep(250)) {
-    expect(Date.now() < deadline, `the second tab downloaded no 0.map of ${MAP_BYTES} bytes within 60 s`);
+  const downloaded = path.join(browser.downloads, '0.map');
+  // The browsers write a download under another name and give it its own at the end.
+  for (const deadline = Date.now() + WAIT_MS; !(fs.existsSync(downloaded) && fs.statSync(downloaded).size === MAP_BYTES); await sleep(250)) {
+    expect(Date.now() < deadline, `the second tab downloaded no 0.map of ${MAP_BYTES} bytes within ${WAIT_MS / 1000} s`);
   }
-  await sleep(500);
   const bytes = fs.readFileSync(downloaded);
   const digest = `${bytes.length} ${crypto.createHash('sha256').update(bytes).digest('hex')}`;
   expect(digest === firstMap, `the second tab downloaded ${digest}, the first tab stored ${firstMap}`);
@@ -70,23 +73,26 @@ async function loadWhatTheOtherStored(browser, first, second, firstMap, download
 }
 
 async function loadAfterClearing(second, origin) {
-  await second.send('Storage.clearDataForOrigin', { origin, storageTypes: 'indexeddb' });
+  // The keys go to the picture of the tab in front, as after a click into it.
+  await second.bringToFront();
+  await second.focusPicture();
+  await second.waitFor('document.hasFocus() && document.activeElement === Module.canvas', WAIT_MS, 'the second tab did not get the keyboard back');
+  await second.clearStorage(origin);
   await second.press('1');
   const world0 = await second.steadyScreenshot(960, 720);
   await second.pressWithControl('l');
-  await waitForMessage(second, messageInk(readPpm(loadFailedFile), 1), 60000, 'after the storage was cleared Ctrl+L did not show "Loading failed"');
+  await waitForMessage(second, messageInk(readPpm(loadFailedFile), 1), SAVE_WAIT_MS, 'after the storage was cleared Ctrl+L did not show "Loading failed"');
   const line = await second.evaluate(LINE);
   expect(line.includes('no longer in this browser\'s storage'), `after the storage was cleared the line says "${line}"`);
   expect(await mapInPage(second) === 'none', 'after the storage was cleared the page still keeps its copy of map 0');
   let differing = -1;
-  for (const deadline = Date.now() + 60000; differing !== 0 && Date.now() < deadline; await sleep(1000)) {
+  for (const deadline = Date.now() + WAIT_MS; differing !== 0 && Date.now() < deadline; await sleep(1000)) {
     differing = differingPixels(await second.screenshot(960, 720), world0);
   }
-  expect(differing === 0, `after the failed load the picture differs from world 0 in ${differing} pixels`);
+  expect(differing === 0, `${WAIT_MS / 1000} s after the failed load the picture differs from world 0 in ${differing} pixels`);
   console.log(`  after the storage was cleared Ctrl+L showed "Loading failed" and kept world 0; the line says "${line}"`);
 }
 
-const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-downloads-'));
 const server = await serveFolder(webFolder);
 const browser = await openBrowser();
 const first = browser.page;
@@ -95,6 +101,6 @@ await runTest(browser, server, async () => {
   const second = await browser.openPage();
   await second.open(`${server.url}/zul.html`);
   const firstMap = await saveAtTheSameTime(first, second);
-  await loadWhatTheOtherStored(browser, first, second, firstMap, downloads);
+  await loadWhatTheOtherStored(browser, first, second, firstMap);
   await loadAfterClearing(second, server.url);
-}, () => fs.rmSync(downloads, { recursive: true, force: true }));
+});

@@ -1,4 +1,4 @@
-// The browser program end to end in headless Chromium: its start picture against the Linux
+// The browser program end to end in headless Chromium or Firefox: its start picture against the Linux
 // program's, the status lines, full screen, the zoom keys, key 2, saving and loading map 0 across
 // a reload, mouse look, the keys the page keeps from the browser, Escape and the picture it leaves,
 // and the focus in a page that embeds the program. Usage: node web_program_test.mjs WEB_FOLDER LINUX_START.ppm HUD.ppm
@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, runTest, serveFolder, sleep, unzoom, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, unzoom, WAIT_MS, writePpm,
 } from './browser.mjs';
 import {
   expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS,
@@ -51,14 +51,14 @@ async function checkStart(page, linuxStart, hud) {
 async function checkZoom(page, start) {
   for (const zoom of [2, 1, 4]) {
     await page.press(`F${zoom}`);
-    await page.waitFor(`Module.canvas.width === ${320 * zoom} && Module.canvas.height === ${240 * zoom}`, 10000,
+    await page.waitFor(`Module.canvas.width === ${320 * zoom} && Module.canvas.height === ${240 * zoom}`, WAIT_MS,
       `F${zoom} did not make the canvas ${320 * zoom}x${240 * zoom}`);
     const zoomed = await page.steadyScreenshot(320 * zoom, 240 * zoom);
     const differing = differingPixels(unzoom(zoomed, zoom), unzoom(start, 3));
     expect(differing === 0, `at zoom ${zoom} the picture differs from the start picture in ${differing} of 76800 pixels`);
   }
   await page.press('F3');
-  await page.waitFor('Module.canvas.width === 960', 10000, 'F3 did not make the canvas 960x720 again');
+  await page.waitFor('Module.canvas.width === 960', WAIT_MS, 'F3 did not make the canvas 960x720 again');
   expect(differingPixels(await page.steadyScreenshot(960, 720), start) === 0, 'F3 did not bring back the start picture');
   step('F2, F1 and F4 showed the same picture at 640x480, 320x240 and 1280x960, F3 at 960x720 again');
 }
@@ -77,13 +77,13 @@ async function checkTextureKeys(page, start) {
 // A save cut short by a reload leaves nothing in the storage; a finished one leaves map/0.map.
 async function checkSave(page) {
   await page.pressWithControl('s');
-  await sleep(3000);
+  await sleep(3000);  // three of the save's seventeen one-second steps, a slow machine takes longer
   await page.reload();
   let stored = await storedMaps(page);
   expect(stored === '{}', `a save cut short by a reload left ${stored} in the browser's storage`);
   step('a save cut short by a reload left nothing in the browser\'s storage');
   await page.pressWithControl('s');
-  await page.waitFor('Module.zulMapsStored >= 1', 60000, 'Ctrl+S did not store map 0 in the browser\'s storage');
+  await page.waitFor('Module.zulMapsStored >= 1', SAVE_WAIT_MS, 'Ctrl+S did not store map 0 in the browser\'s storage');
   stored = await storedMaps(page);
   const names = Object.keys(JSON.parse(stored));
   expect(names.length === 1 && JSON.parse(stored)['0.map'].startsWith(`${MAP_BYTES} `), `after Ctrl+S the browser's storage holds ${stored}`);
@@ -103,10 +103,10 @@ async function checkLoadAfterReload(page, start) {
   // The load takes seventeen one-second steps, its message on screen until the last is done.
   const saved = outsideRows(start, TURRET_LINE_ROWS);
   let after = -1;
-  for (const deadline = Date.now() + 45000; after !== 0 && Date.now() < deadline; await sleep(1000)) {
+  for (const deadline = Date.now() + SAVE_WAIT_MS; after !== 0 && Date.now() < deadline; await sleep(1000)) {
     after = differingPixels(outsideRows(await page.screenshot(960, 720), TURRET_LINE_ROWS), saved);
   }
-  expect(after === 0, `45 s after Ctrl+L ${after} pixels outside the turret count's line differ from the saved world`);
+  expect(after === 0, `${SAVE_WAIT_MS / 1000} s after Ctrl+L ${after} pixels outside the turret count's line differ from the saved world`);
   step('Ctrl+L brought the saved world back: all but the turret count\'s line equals the saved picture');
 }
 
@@ -154,7 +154,7 @@ async function checkHiddenPage(page) {
   await page.evaluate(SET_HIDDEN(false));
   const frames = await page.evaluate('Module.zulFrames.frames');
   await page.mouse('mouseMoved', 700, 300, 'right');
-  await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, 20000, 'the program showed no frames after the page was shown again');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, WAIT_MS, 'the program showed no frames after the page was shown again');
   const after = await page.steadyScreenshot(960, 720);
   await page.mouse('mouseReleased', 700, 300, 'right');
   const differing = differingPixels(after, held);
@@ -170,11 +170,11 @@ async function checkFullScreen(page, start) {
   const [x, y] = [control.x + control.width / 2, control.y + control.height / 2];
   await page.mouse('mousePressed', x, y, 'left');
   await page.mouse('mouseReleased', x, y, 'left');
-  await page.waitFor('document.fullscreenElement === document.getElementById("screen")', 20000, 'the full-screen control did not put the picture in full screen');
+  await page.waitFor('document.fullscreenElement === document.getElementById("screen")', WAIT_MS, 'the full-screen control did not put the picture in full screen');
   const [width, height] = await page.evaluate('[innerWidth, innerHeight]');
   const scale = Math.min(width / 960, height / 720);
   const fitted = [960 * scale, 720 * scale];
-  await page.waitFor(`Math.abs(Module.canvas.getBoundingClientRect().width - ${fitted[0]}) < 1`, 10000, `the picture was not fitted to the ${width}x${height} screen`);
+  await page.waitFor(`Math.abs(Module.canvas.getBoundingClientRect().width - ${fitted[0]}) < 1`, WAIT_MS, `the picture was not fitted to the ${width}x${height} screen`);
   const box = await page.boxOf('#canvas');
   expect(Math.abs(box.height - fitted[1]) < 1 && Math.abs(box.x - (width - box.width) / 2) < 1 && Math.abs(box.y - (height - box.height) / 2) < 1,
     `on the ${width}x${height} screen the picture is at ${JSON.stringify(box)}`);
@@ -193,10 +193,10 @@ async function checkFullScreen(page, start) {
   expect(differing === 0, `the full-screen picture differs from the start frame in ${differing} of 76800 pixels`);
   const frames = await page.evaluate('Module.zulFrames.frames');
   await page.press('Escape');
-  await page.waitFor(`Module.zulFrames.frames > ${frames + 30} || Module.zulExitCode !== null`, 20000, 'the program showed no frames after Escape in full screen');
+  await page.waitFor(`Module.zulFrames.frames > ${frames + 30} || Module.zulExitCode !== null`, WAIT_MS, 'the program showed no frames after Escape in full screen');
   expect(await page.evaluate('Module.zulExitCode') === null, 'Escape in full screen ended the program');
   await page.evaluate('document.fullscreenElement && document.exitFullscreen()');
-  await page.waitFor('!document.fullscreenElement && Module.canvas.getBoundingClientRect().width === 960', 20000, 'the page did not leave full screen');
+  await page.waitFor('!document.fullscreenElement && Module.canvas.getBoundingClientRect().width === 960', WAIT_MS, 'the page did not leave full screen');
   await page.focusPicture();
   step(`the full-screen control showed the frame at ${box.width}x${box.height}, centred on the black ${width}x${height} screen; Escape there left the program running`);
 }
@@ -207,7 +207,7 @@ async function checkKeepMap(page) {
   await page.mouse('mousePressed', control.x + control.width / 2, control.y + control.height / 2, 'left');
   await page.mouse('mouseReleased', control.x + control.width / 2, control.y + control.height / 2, 'left');
   const LINE = 'document.getElementById("storage").textContent';
-  await page.waitFor(`/has promised to keep map 0|did not promise to keep map 0/.test(${LINE})`, 20000, '"Keep map 0" brought no answer of the browser to the line');
+  await page.waitFor(`/has promised to keep map 0|did not promise to keep map 0/.test(${LINE})`, WAIT_MS, '"Keep map 0" brought no answer of the browser to the line');
   step(`"Keep map 0" asked the browser; the line says "${await page.evaluate(LINE)}"`);
   await page.focusPicture();
 }
@@ -243,7 +243,7 @@ const KEY_COLOUR = [255, 0, 229];
 async function checkEscape(page) {
   const before = await page.steadyScreenshot(960, 720);
   await page.press('Escape');
-  await page.waitFor('Module.zulExitCode !== null', 10000, 'Escape did not end the program');
+  await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'Escape did not end the program');
   const code = await page.evaluate('Module.zulExitCode');
   const status = await page.evaluate('document.getElementById("status").textContent');
   expect(code === 27, `the program ended with exit code ${code}, expected 27`);
@@ -275,12 +275,12 @@ async function checkWithoutStorage(url) {
   const { page } = browser;
   const LINE = 'document.getElementById("storage").textContent';
   try {
-    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: NO_STORAGE });
+    await page.beforeEveryLoad(NO_STORAGE);
     await page.open(url);
-    await page.waitFor(`${LINE}.includes('not available here')`, 60000, 'without storage the line did not say that it is not available');
+    await page.waitFor(`${LINE}.includes('not available here')`, WAIT_MS, 'without storage the line did not say that it is not available');
     await page.pressWithControl('s');
     const frames = await page.evaluate('Module.zulFrames.frames');
-    await page.waitFor(`Module.zulFrames.frames > ${frames + 30}`, 60000, 'the program showed no frames after Ctrl+S');
+    await page.waitFor(`Module.zulFrames.frames > ${frames + 30}`, WAIT_MS, 'the program showed no frames after Ctrl+S');
     const line = await page.evaluate(LINE);
     expect(line.includes('not available here') && !line.includes('being saved'), `without storage, after Ctrl+S the line says "${line}"`);
     step(`without storage the line says "${line}"`);
@@ -304,7 +304,7 @@ async function checkBrokenStarts(url) {
     for (const start of BROKEN_STARTS) {
       await page.navigate(start.file ? `file://${path.resolve(webFolder, 'zul.html')}` : `${url}/${start.folder}/zul.html`);
       const status = 'document.getElementById("status")?.textContent';
-      await page.waitFor(`${status} && ${status} !== 'Loading ZUL...'`, 60000, `${start.name} the page still says "Loading ZUL..."`);
+      await page.waitFor(`${status} && ${status} !== 'Loading ZUL...'`, WAIT_MS, `${start.name} the page still says "Loading ZUL..."`);
       const line = await page.evaluate(status);
       expect(line.includes(start.says), `${start.name} the page says "${line}", not naming ${start.says}`);
       step(`${start.name} the page says "${line}"`);
@@ -321,15 +321,15 @@ async function checkEmbedded(url) {
   const { page } = browser;
   try {
     await page.navigate(url);
-    await page.waitFor('document.getElementById("game").contentWindow.Module?.zulFrames?.frames > 3', 60000, 'the program in the frame showed no frames');
-    await page.send('Input.insertText', { text: 'typed' });
+    await page.waitFor('document.getElementById("game").contentWindow.Module?.zulFrames?.frames > 3', WAIT_MS, 'the program in the frame showed no frames');
+    await page.type('typed');
     const host = await page.evaluate('[document.activeElement.id, document.getElementById("field").value]');
     expect(host[0] === 'field' && host[1] === 'typed', `after the start the host page's focus is on "${host[0]}", its field holds "${host[1]}"`);
     const frame = await page.boxOf('#game');
     const [x, y] = [frame.x + 300, frame.y + 300];
     await page.mouse('mousePressed', x, y, 'left');
     await page.mouse('mouseReleased', x, y, 'left');
-    await page.waitFor('document.activeElement.id === "game" && document.getElementById("game").contentDocument.activeElement.id === "canvas"', 10000,
+    await page.waitFor('document.activeElement.id === "game" && document.getElementById("game").contentDocument.activeElement.id === "canvas"', WAIT_MS,
       'a click on the picture did not give the program the keyboard');
     step('in a frame the host page\'s field kept the focus and the typed text at the start; a click on the picture took the keyboard');
   } finally {
@@ -339,10 +339,10 @@ async function checkEmbedded(url) {
 
 // A browser that gives pages no WebGL: the program cannot open its window, and the page says so.
 async function checkWithoutWebGL(url) {
-  const browser = await openBrowser(['--disable-3d-apis']);
+  const browser = await openBrowser({ webgl: false });
   try {
     await browser.page.navigate(url);
-    await browser.page.waitFor('typeof Module !== "undefined" && Module.zulExitCode !== null', 60000,
+    await browser.page.waitFor('typeof Module !== "undefined" && Module.zulExitCode !== null', SAVE_WAIT_MS,
       'without WebGL the program did not end');
     const code = await browser.page.evaluate('Module.zulExitCode');
     const status = await browser.page.evaluate('document.getElementById("status").textContent');

@@ -1,11 +1,13 @@
-// The browser program on a phone, in headless Chromium with touch emulation: the whole page on
+// The browser program on a phone, in headless Chromium or Firefox with touch emulation: the whole page on
 // the screen at a first load in landscape, the page fitted to a portrait and a landscape screen
 // with every control big enough for a finger, touch gestures on the picture against the mouse, and the key
 // buttons against what their keys do.
 // Usage: node web_touch_test.mjs WEB_FOLDER EXPECTED_FOLDER, the second holding expected_picture's
 // hud_12.ppm, hud_13.ppm, hud_13_world_1.ppm and saving.ppm.
 import path from 'node:path';
-import { differingPixels, openBrowser, readPpm, runTest, serveFolder, sleep } from './browser.mjs';
+import {
+  differingPixels, openBrowser, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
+} from './browser.mjs';
 
 const [webFolder, expectedFolder] = process.argv.slice(2);
 const expected = (name) => readPpm(path.join(expectedFolder, `${name}.ppm`));
@@ -35,10 +37,10 @@ function inkDifference(picture, reference, colour, [top, bottom]) {
 
 async function expectInk(page, reference, colour, rows, what) {
   let differing = -1;
-  for (const deadline = Date.now() + 20000; differing !== 0 && Date.now() < deadline; await sleep(300)) {
+  for (const deadline = Date.now() + WAIT_MS; differing !== 0 && Date.now() < deadline; await sleep(300)) {
     differing = inkDifference(await page.shownFrame(), reference, colour, rows);
   }
-  expect(differing === 0, `${what}: ${differing} pixels of the line's ink differ after 20 s`);
+  expect(differing === 0, `${what}: ${differing} pixels of the line's ink differ after ${WAIT_MS / 1000} s`);
 }
 
 // The picture fills the screen's width (portrait) or height (landscape) at 4 : 3, and the page
@@ -84,15 +86,16 @@ const SCREENS = [
 async function checkLayouts(page) {
   for (const { size, fills, alsoAtZoom4 } of SCREENS) {
     await page.emulateTouchScreen(...size);
-    await sleep(300);
+    await page.waitFor(`window.innerWidth === ${size[0]} && Module.canvas.getBoundingClientRect().width <= ${size[0]}`, WAIT_MS,
+      `the page did not take the ${size[0]}x${size[1]} screen`);
     await checkFitted(page, size, fills);
     await checkControlSizes(page, size);
     if (!alsoAtZoom4) continue;
     await page.tap('#keys button[data-key="F4"]');
-    await page.waitFor('Module.canvas.width === 1280', 10000, 'the 1280x960 button did not make the canvas 1280x960');
+    await page.waitFor('Module.canvas.width === 1280', WAIT_MS, 'the 1280x960 button did not make the canvas 1280x960');
     await checkFitted(page, size, fills);
     await page.tap('#keys button[data-key="F3"]');
-    await page.waitFor('Module.canvas.width === 960', 10000, 'the 960x720 button did not bring the canvas back');
+    await page.waitFor('Module.canvas.width === 960', WAIT_MS, 'the 960x720 button did not bring the canvas back');
   }
 }
 
@@ -105,9 +108,15 @@ const GESTURES = [
     name: 'a one-finger drag',
     settles: true,
     async touch(page) {
+      await page.evaluate(`window.zulTestTouches = [];
+        for (const type of ['touchstart', 'touchmove']) Module.canvas.addEventListener(type, (event) => zulTestTouches.push(event.timeStamp));`);
       await page.touch('touchStart', [DRAG[0]]);
       for (const point of DRAG.slice(1)) await page.touch('touchMove', [point]);
+      await page.nextFrames(2);  // the program sees the finger at its last point
       await page.touch('touchEnd');
+      // A finger still for half a second would be a long press, which flies: the driver was too slow.
+      const [down, firstMove] = await page.evaluate('zulTestTouches');
+      expect(firstMove - down < 400, `the browser moved the finger ${Math.round(firstMove - down)} ms after putting it down, a long press`);
     },
     // The same view as the right button dragged over the same pixels of the picture on a desktop
     // screen, where the canvas is shown at its own size.
@@ -116,14 +125,19 @@ const GESTURES = [
       const shownWidth = (await page.boxOf('#canvas')).width;
       const onDesktop = DRAG.map((point) => point.map((n) => 3 * Math.floor(Math.floor(n * 960 / shownWidth) / 3) + 1));
       await page.emulateDesktop();
-      await page.waitFor('Module.canvas.getBoundingClientRect().width === 960', 5000, 'the desktop page did not show the canvas at 960');
+      await page.waitFor('Module.canvas.getBoundingClientRect().width === 960', WAIT_MS, 'the desktop page did not show the canvas at 960');
       await page.mouse('mouseMoved', ...onDesktop[0]);
       await page.mouse('mousePressed', ...onDesktop[0], 'right');
       for (const point of onDesktop.slice(1)) await page.mouse('mouseMoved', ...point, 'right');
+      await page.nextFrames(2);
       await page.mouse('mouseReleased', ...onDesktop.at(-1), 'right');
       const byMouse = await page.shownFrame({ steady: true });
       await page.emulateTouchScreen(...SCREENS[0].size);
       const differing = differingPixels(after, byMouse);
+      if (differing !== 0 && process.env.ZUL_WEB_FAILED) {
+        writePpm(path.join(process.env.ZUL_WEB_FAILED, 'touch_drag.ppm'), after);
+        writePpm(path.join(process.env.ZUL_WEB_FAILED, 'mouse_drag.ppm'), byMouse);
+      }
       expect(differing === 0, `the drag's view differs in ${differing} pixels from the mouse's through ${onDesktop.at(-1)}`);
       return `turned the view as the right button dragged to ${onDesktop.at(-1)} on a desktop does, pixel for pixel`;
     },
@@ -131,6 +145,7 @@ const GESTURES = [
   {
     name: 'a touch that the page cancels',
     settles: true,
+    needs: 'touch cancel',
     async touch(page) {
       await page.touch('touchStart', [DRAG[0]]);
       await sleep(300);
@@ -177,10 +192,14 @@ async function expectFlown(page, before, after) {
 async function checkGestures(page) {
   await expectInk(page, expected('hud_12'), WHITE, TURRET_LINE_ROWS, 'the start');
   // Where the viewer has flown to, spinning cubes may be in view, so there the frames are taken
-  // half a second after the fingers have lifted, when it has stopped.
+  // two frames after the fingers have lifted, when it has stopped.
   for (const gesture of GESTURES) {
+    if (gesture.needs && page.lacks(gesture.needs)) {
+      step(`${gesture.name}: not tried in ${page.browser}, since ${page.lacks(gesture.needs)}`);
+      continue;
+    }
     const frame = async () => {
-      if (!gesture.settles) await sleep(500);
+      if (!gesture.settles) await page.nextFrames(2);
       return page.shownFrame({ steady: gesture.settles });
     };
     const before = await frame();
@@ -201,10 +220,10 @@ const BUTTONS = [
       await expectInk(page, expected('saving'), YELLOW, MESSAGE_ROWS, 'Save did not show "Saving dungeon maps"');
       // The save takes its seventeen steps with the keys unread; the next button waits for its end.
       let differing = -1;
-      for (const deadline = Date.now() + 45000; differing !== 0 && Date.now() < deadline; await sleep(500)) {
+      for (const deadline = Date.now() + SAVE_WAIT_MS; differing !== 0 && Date.now() < deadline; await sleep(500)) {
         differing = differingPixels(await page.shownFrame(), before);
       }
-      expect(differing === 0, 'the save did not end within 45 s');
+      expect(differing === 0, `the save did not end within ${SAVE_WAIT_MS / 1000} s: ${differing} pixels differ from the picture before it`);
     },
     does: 'showed "Saving dungeon maps"',
   },
@@ -213,17 +232,17 @@ const BUTTONS = [
     comparesFrames: true,
     async check(page, before) {
       let differing = 0;
-      for (const deadline = Date.now() + 20000; differing === 0 && Date.now() < deadline; await sleep(500)) {
+      for (const deadline = Date.now() + WAIT_MS; differing === 0 && Date.now() < deadline; await sleep(500)) {
         differing = differingPixels(await page.shownFrame(), before);
       }
-      expect(differing > 0, 'the turrets did not fire within 20 s of T');
+      expect(differing > 0, `the turrets did not fire within ${WAIT_MS / 1000} s of T`);
     },
     does: 'turned turret fire on: the turrets fire',
   },
   {
     key: 'Escape',
     async check(page) {
-      await page.waitFor('Module.zulExitCode !== null', 10000, 'End did not end the program');
+      await page.waitFor('Module.zulExitCode !== null', WAIT_MS, 'End did not end the program');
       const code = await page.evaluate('Module.zulExitCode');
       expect(code === 27, `End ended the program with exit code ${code}, expected 27`);
     },
