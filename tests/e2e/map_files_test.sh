@@ -203,6 +203,8 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     cmp -s "$folder/map/0.map" "$work/wine.map" || e2e_fail "Wine: the second save in 日本 differs from the first"
     e2e_step "Wine: the second save in 日本 wrote the same map as the first while the second copy loaded it"
 
+    # The load may end a little after the save; an Escape pressed during it would go unseen.
+    wait_until "$e2e_transfer_seconds" "Wine: the end of the second copy's load" message_gone 1 1200 500
     program_pid=$third_pid
     refocus_window "$bid"
     end_with_escape "$bid"
