@@ -86,8 +86,11 @@ const SCREENS = [
 async function checkLayouts(page) {
   for (const { size, fills, alsoAtZoom4 } of SCREENS) {
     await page.emulateTouchScreen(...size);
-    await page.waitFor(`window.innerWidth === ${size[0]} && Module.canvas.getBoundingClientRect().width <= ${size[0]}`, WAIT_MS,
-      `the page did not take the ${size[0]}x${size[1]} screen`);
+    // The browser sends its resize event a frame after the new size: wait for the page's refit.
+    const fitted = fills === 'width' ? `Math.abs(box.width - ${size[0]}) < 1` : `Math.abs(box.height - ${size[1]}) < 1`;
+    await page.waitFor(`(() => { const box = Module.canvas.getBoundingClientRect();
+      return window.innerWidth === ${size[0]} && ${fitted}; })()`, WAIT_MS,
+      `the page did not fit the picture to the ${size[0]}x${size[1]} screen's ${fills}`);
     await checkFitted(page, size, fills);
     await checkControlSizes(page, size);
     if (!alsoAtZoom4) continue;
