@@ -35,19 +35,9 @@ bool PrepareWindow(benchmark::State& state, int width, int height) {
     UploadTextures();
     RegenerateWorld(0);
     ResetProjectiles();
-    SDL_Window* window = SdlRenderWindow();
-    SDL_SetWindowSize(window, width, height);
-    for (int tries = 0; tries < 500; tries++) {
-        PlatformEvent event;
-        while (PlatformTakeEvent(&event)) {
-        }
-        int shownWidth = 0, shownHeight = 0;
-        SDL_GL_GetDrawableSize(window, &shownWidth, &shownHeight);
-        if (shownWidth == width && shownHeight == height) {
-            PlatformSwapBuffers();  // the next frame goes where this size wants it
-            return true;
-        }
-        SDL_Delay(10);
+    if (ResizeTestWindow(width, height)) {
+        PlatformSwapBuffers();  // the next frame goes where this size wants it
+        return true;
     }
     state.SkipWithError("the window did not take its new size");
     return false;

@@ -44,22 +44,6 @@ Pixels ReadPixels(int width, int height) {
     return pixels;
 }
 
-// Takes the waiting events as the main loop does until SDL tells the window's new size.
-bool ResizeWindow(int width, int height) {
-    SDL_Window* window = SdlRenderWindow();
-    SDL_SetWindowSize(window, width, height);
-    for (int tries = 0; tries < 500; tries++) {
-        PlatformEvent event;
-        while (PlatformTakeEvent(&event)) {
-        }
-        int shownWidth = 0, shownHeight = 0;
-        SDL_GL_GetDrawableSize(window, &shownWidth, &shownHeight);
-        if (shownWidth == width && shownHeight == height) return true;
-        SDL_Delay(10);
-    }
-    return false;
-}
-
 // One frame of the start dungeon across floors and walls, the same every time, and the swap that
 // comes before the next (which picks where that next frame goes).
 Pixels DrawFrame() {
@@ -132,7 +116,7 @@ TEST(FittedFrame, WindowsOfAnotherSizeShowTheAskedFrameFittedOnBlack) {
         ASSERT_NE(bindFramebuffer, nullptr);
         for (const auto& window : windows) {
             SCOPED_TRACE(window.what);
-            ASSERT_TRUE(ResizeWindow(window.width, window.height));
+            ASSERT_TRUE(ResizeTestWindow(window.width, window.height));
             PlatformSwapBuffers();  // frames change their place only between two frames
             const bool fitted = window.width != ASKED_WIDTH || window.height != ASKED_HEIGHT;
             ASSERT_EQ(FrameIsFitted(), fitted);

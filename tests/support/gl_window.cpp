@@ -1,6 +1,8 @@
 // Test set-up shared by every suite: buffers once, AppState back to its start values, a real window.
 #include "support/gl_window.h"
 
+#include <SDL.h>
+
 #include <cstring>
 
 #include "app/window.h"
@@ -8,6 +10,8 @@
 #include "core/app_state.h"
 #include "core/zul_defs.h"
 #include "platform/gl_api.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_window.h"
 #include "render/frame_pipeline.h"
 #include "support/scripted_input.h"
 #include "world/world.h"
@@ -49,4 +53,19 @@ bool EnsureTestWindow(int zoom) {
 
 void FrameBufferPixel(int x, int y, unsigned char rgba[4]) {
     memcpy(rgba, App.FrameBuffer + (y * FRAME_WIDTH + x) * 4, 4);
+}
+
+bool ResizeTestWindow(int width, int height) {
+    SDL_Window* window = SdlRenderWindow();
+    SDL_SetWindowSize(window, width, height);
+    for (int tries = 0; tries < 500; tries++) {
+        PlatformEvent event;
+        while (PlatformTakeEvent(&event)) {
+        }
+        int shownWidth = 0, shownHeight = 0;
+        SDL_GL_GetDrawableSize(window, &shownWidth, &shownHeight);
+        if (shownWidth == width && shownHeight == height) return true;
+        SDL_Delay(10);
+    }
+    return false;
 }

@@ -11,5 +11,9 @@ void ResetAppForTest();
 // False when no GL window could be opened (no display).
 bool EnsureTestWindow(int zoom = 1);
 
+// Makes the render window this size, as a desktop would, and takes the waiting events as the
+// main loop does until SDL tells the new size. False when the window never took it.
+bool ResizeTestWindow(int width, int height);
+
 // Copies FrameBuffer pixel (x, y) into rgba[4].
 void FrameBufferPixel(int x, int y, unsigned char rgba[4]);
