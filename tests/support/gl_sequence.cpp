@@ -55,38 +55,6 @@ void PackInto(Packer& packer, void(APIENTRY*)(P...)) {
     (packer.template Put<P>(), ...);
 }
 
-// Takes the arguments back out in the same order; the pointer is the run's.
-struct Taker {
-    const SequenceCall& Call;
-    void* Pointer;
-    int F = 0, D = 0, I = 0, E = 0;
-    template <typename T>
-    T Take() {
-        if constexpr (std::is_pointer_v<T>) {
-            return static_cast<T>(Pointer);
-        } else if constexpr (std::is_same_v<T, GLfloat>) {
-            return Call.F[F++];
-        } else if constexpr (std::is_same_v<T, GLdouble>) {
-            return Call.D[D++];
-        } else if constexpr (std::is_same_v<T, GLint>) {
-            return Call.I[I++];
-        } else {
-            return Call.E[E++];
-        }
-    }
-};
-
-template <typename... P>
-void Invoke(void(APIENTRY* function)(P...), const SequenceCall& call, void* pointer) {
-    Taker taker{call, pointer};
-    (void)taker;  // for the entry points without parameters
-    // Braced, so that the arguments are taken in order.
-    struct Apply {
-        Apply(void(APIENTRY* f)(P...), P... arguments) { f(arguments...); }
-    };
-    Apply{function, taker.template Take<P>()...};
-}
-
 const char* OpName(GlOp op) {
     switch (op) {
 #define GL_SEQUENCE_NAME(name, gl, parameters, arguments) \
@@ -128,14 +96,9 @@ void RunCalls(const GlTable& table, const std::vector<SequenceCall>& calls, Outc
         if (call.Op == GlOp::PixelStorei) pack.Take(call.E[0], call.I[0]);
         if (call.Op == GlOp::GenTextures && (call.I[0] > 8)) continue;  // never made so
         if (!answer.empty()) pointer = answer.data();
-        switch (call.Op) {
-#define GL_SEQUENCE_CASE(name, gl, parameters, arguments) \
-    case GlOp::name:                                      \
-        Invoke(table.name, call, pointer);                \
-        break;
-            GL_ENTRY_POINTS(GL_SEQUENCE_CASE)
-#undef GL_SEQUENCE_CASE
-        }
+        SequenceCall withPointer = call;
+        withPointer.Pixels = pointer;
+        ReplayCall(withPointer, table);
         if (call.Op == GlOp::Begin && call.E[0] <= GL_POLYGON) inBegin = true;
         if (call.Op == GlOp::End) inBegin = false;
         // glGetError itself is refused between glBegin and glEnd: the errors of the calls there

@@ -9,16 +9,10 @@
 
 #include "support/recording_gl.h"
 
-// One call of the table with its arguments, in the kinds GlCall keeps; the pointer arguments are
-// made by the run: TexImage2D and DrawPixels read from a fixed noise picture, GenTextures,
-// GetIntegerv and ReadPixels write into buffers whose bytes the outcome keeps.
-struct SequenceCall {
-    GlOp Op;
-    float F[4];
-    double D[4];
-    int32_t I[5];
-    uint32_t E[3];
-};
+// One call of the table with its arguments; the pointer arguments are made by the run:
+// TexImage2D and DrawPixels read from a fixed noise picture, GenTextures, GetIntegerv and
+// ReadPixels write into buffers whose bytes the outcome keeps.
+using SequenceCall = GlCall;
 
 // Short constructors, one per entry point that takes arguments of more than one kind.
 SequenceCall Call(GlOp op, std::vector<double> numbers = {});

@@ -99,13 +99,15 @@ GlRecording::~GlRecording() {
     Live = nullptr;
 }
 
-void ReplayCalls(const std::vector<GlCall>& calls, const GlTable& table) {
-    for (const GlCall& call : calls) {
-        switch (call.Op) {
+void ReplayCall(const GlCall& call, const GlTable& table) {
+    switch (call.Op) {
 #define GL_REPLAY(name, gl, parameters, arguments) \
     case GlOp::name: Replay(table.name, call); break;
-            GL_ENTRY_POINTS(GL_REPLAY)
+        GL_ENTRY_POINTS(GL_REPLAY)
 #undef GL_REPLAY
-        }
     }
+}
+
+void ReplayCalls(const std::vector<GlCall>& calls, const GlTable& table) {
+    for (const GlCall& call : calls) ReplayCall(call, table);
 }

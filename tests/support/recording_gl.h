@@ -44,4 +44,5 @@ struct GlRecording {
 };
 
 // Makes the recorded calls again, through the given table.
+void ReplayCall(const GlCall& call, const GlTable& table);
 void ReplayCalls(const std::vector<GlCall>& calls, const GlTable& table);
