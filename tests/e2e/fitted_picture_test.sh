@@ -66,7 +66,7 @@ FITTED_DIFFERING=38
 # picture EXPECTED_PPM (but for at most DIFFERING pixels, default FITTED_DIFFERING) fitted on
 # black bars without a key-colour pixel.
 expect_shown() {
-    local deadline=$((SECONDS + 20)) least=$((76800 - ${5:-$FITTED_DIFFERING})) matching
+    local deadline=$((SECONDS + e2e_start_seconds)) least=$((76800 - ${5:-$FITTED_DIFFERING})) matching
     while :; do
         shown fitted "$2" "$3"
         matching=$(matching_pixels "$work/fitted.ppm" "$1")
@@ -81,7 +81,7 @@ expect_shown() {
 # until the turned view has settled (two pictures alike, unlike the one before); its picture is
 # work/NAME.ppm.
 look_at() {
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + e2e_start_seconds))
     picture before
     xdotool mousemove "$1" "$2" mousedown 3 2>/dev/null
     picture "$3"
@@ -91,7 +91,7 @@ look_at() {
         picture "$3"
         [ "$(matching_pixels "$work/$3.ppm" "$work/previous.ppm")" = 76800 ] &&
             [ "$(matching_pixels "$work/$3.ppm" "$work/before.ppm")" != 76800 ] && break
-        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the view held at ($1, $2) did not turn and settle within 20 s"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the view held at ($1, $2) did not turn and settle within $e2e_start_seconds s"
     done
     xdotool mouseup 3 2>/dev/null
 }

@@ -103,15 +103,18 @@ map="$debian/root/.local/share/zul/map/0.map"
 save_world_zero "$id" "$map" "the installed zul"
 e2e_step "zul started from the home folder showed the textured start view; Ctrl+S wrote world 0 into ~/.local/share/zul/map/0.map"
 focus_window "$id"
+# Key 2's world no longer shows the start view's ceiling, so the load can be told from it.
+other_world_shown() {
+    local ceiling
+    picture other_world
+    ceiling=$("$build/tests/picture_colours" "$work/other_world.ppm" "$debian/usr/share/games/zul/bmp_cube/brickold2.bmp")
+    seen="$ceiling pixels of the start view's ceiling"
+    [ "$ceiling" -lt 61440 ]
+}
 press_key 2
-sleep 2
-picture other_world
-other=$("$build/tests/picture_colours" "$work/other_world.ppm" "$debian/usr/share/games/zul/bmp_cube/brickold2.bmp")
-[ "$other" -lt 61440 ] || e2e_fail "key 2's world shows the start view's ceiling too ($other pixels); the load could not be told"
+wait_until "$e2e_start_seconds" "key 2's world in the installed zul" other_world_shown
 press_ctrl l
-sleep 3
-screenshot "$work/loading.png"
-[ "$(yellow_pixels "$work/loading.png" 3)" -gt 50 ] || e2e_fail "no progress message on screen three seconds into the load"
+wait_until "$e2e_transfer_seconds" "the progress message of the installed zul's load" message_shown 3 0 0
 wait_for_transfer_end "Ctrl+L" 90
 wait_for_start_view "Ctrl+L after key 2" "$debian/usr/share/games/zul"
 end_with_escape "$id"

@@ -132,7 +132,7 @@ check_on_weston_without_a_seat() {
 # in the test's folder; the program, as root, may still use it. The X server has no DRI3, so
 # wlroots draws with its software renderer.
 start_sway() {
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + e2e_start_seconds))
     export XDG_RUNTIME_DIR="$work/runtime-sway"
     chmod 711 "$work"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -168,7 +168,7 @@ stop_sway() {
 # shows the start view (the ceiling in brickold2.bmp under the status lines) whole in the
 # 960 x 720 middle of the tile, fitted into it, with black bars beside it and no key-colour pixel.
 wait_for_sway_picture() {
-    local deadline=$((SECONDS + 30)) windows=0 bars=255 keyed=1 shown=0 hud=no
+    local deadline=$((SECONDS + e2e_start_seconds)) windows=0 bars=255 keyed=1 shown=0 hud=no
     while :; do
         kill -0 "$program_pid" 2>/dev/null || e2e_fail "$2: the program ended"
         windows=$(grep -c '"change": *"new"' "$work/sway-windows.log" || true)
