@@ -153,8 +153,10 @@ wine_frame_rate() {
         frame_seconds=1  # it has ended: there are no more frames to wait for
         return 0
     fi
+    # Copies of the Windows program started one after another write into one log: the slowest of
+    # the last rates reported is taken, so that a key is held for three frames of each.
     rate=$(tail -c +"$((log_start + 1))" "$work/program.log" | sed -n 's/.*:trace:fps:.*@ approx \([0-9.]*\)fps.*/\1/p' |
-        awk '$1 > 0 { rate = $1 } END { print rate }')
+        awk '$1 > 0 { rates[n++ % 6] = $1 } END { for (i = 0; i < n && i < 6; i++) if (i == 0 || rates[i] < rate) rate = rates[i]; print rate }')
     seen="${rate:-no} frame rate in Wine's log"
     [ -n "$rate" ] && frame_seconds=$(awk -v rate="$rate" 'BEGIN { printf "%.3f", 1 / rate }')
 }

@@ -171,6 +171,10 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // call into the page does, and for a save or a load (seventeen one-second steps and the store).
 export const WAIT_MS = 60000;
 export const SAVE_WAIT_MS = 180000;
+// The share of a picture that a spinning cube in view may change from frame to frame: a view
+// that the mouse or a finger turned or flew to, whose place depends on how many frames the hold
+// lasted, may show one.
+export const SPINNING_CUBE_SHARE = 0.01;
 
 // What Firefox's WebDriver BiDi cannot do that a test would ask of it.
 const FIREFOX_LACKS = {
@@ -434,9 +438,10 @@ class Page {
   }
 
   // The shown picture once it has settled: the same in two screenshots with at least one frame
-  // drawn between them. The deadline grows with the frame time seen meanwhile, so a slow
-  // machine gets as many frames as a fast one.
-  async steadyScreenshot(width, height) {
+  // drawn between them, but for at most `moving` of its pixels (a fraction) where a view may hold
+  // a turret's or marker's spinning cube, which never settles. The deadline grows with the frame
+  // time seen meanwhile, so a slow machine gets as many frames as a fast one.
+  async steadyScreenshot(width, height, { moving = 0 } = {}) {
     const started = Date.now();
     let slowestFrameMs = 0;
     let last = await this.screenshot(width, height);
@@ -446,12 +451,15 @@ class Page {
       slowestFrameMs = Math.max(slowestFrameMs, (Date.now() - before) / 2);
       const shot = await this.screenshot(width, height);
       const differing = differingPixels(shot, last);
-      if (differing === 0) return shot;
+      if (differing <= moving * width * height) return shot;
       const timeoutMs = Math.max(SETTLE_MIN_MS, SETTLE_FRAMES * slowestFrameMs);
       if (Date.now() - started > timeoutMs) {
+        const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'zul-unsettled-'));
+        writePpm(path.join(kept, 'before.ppm'), last);
+        writePpm(path.join(kept, 'after.ppm'), shot);
         throw new Error(`the picture did not settle within ${Math.round(timeoutMs / 1000)} s (${SETTLE_FRAMES} frames of `
           + `${Math.round(slowestFrameMs)} ms, or a minute): the last two screenshots, two frames apart, differ in `
-          + `${differing} pixels; the page showed ${await this.state()}`);
+          + `${differing} pixels (${differingBox(shot, last)}, both in ${kept}); the page showed ${await this.state()}`);
       }
       last = shot;
     }
@@ -528,6 +536,18 @@ export function differingPixels(a, b) {
     if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) differing++;
   }
   return differing;
+}
+
+// Where two pictures of one size differ, for failure messages: "x0..x1, y0..y1" (top row 0).
+export function differingBox(a, b) {
+  let [left, top, right, bottom] = [a.width, a.height, -1, -1];
+  for (let i = 0; i < a.rgb.length; i += 3) {
+    if (a.rgb[i] === b.rgb[i] && a.rgb[i + 1] === b.rgb[i + 1] && a.rgb[i + 2] === b.rgb[i + 2]) continue;
+    const x = (i / 3) % a.width;
+    const y = Math.floor(i / 3 / a.width);
+    [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
+  }
+  return right < 0 ? 'nowhere' : `x ${left}..${right}, y ${top}..${bottom} of ${a.width}x${a.height}`;
 }
 
 // The picture with the rows [top, bottom) blacked out.

@@ -12,10 +12,10 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
+  differingBox, differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, WAIT_MS, writePpm,
 } from './browser.mjs';
 import {
-  expect, MAP_BYTES, mapInPage, storedMaps, TURRET_LINE_ROWS,
+  expect, MAP_BYTES, mapInPage, storedMaps, TURRET_LINE_ROWS, waitForNoMessage,
 } from './map_storage.mjs';
 
 const [webFolder, linuxMapFile, linuxLoadedFile] = process.argv.slice(2);
@@ -102,6 +102,8 @@ await runTest(browser, server, async () => {
   for (const deadline = Date.now() + SAVE_WAIT_MS; differing >= EDGE_PIXELS && Date.now() < deadline; await sleep(500)) {
     differing = differingPixels(await page.screenshot(960, 720), linuxLoaded);
   }
+  // Most of the world shows before the load's last step, whose message stays for a pause.
+  await waitForNoMessage(page, 'the load of the Linux program\'s map did not end');
   const loaded = await page.steadyScreenshot(960, 720);
   differing = differingPixels(loaded, linuxLoaded);
   if (differing >= EDGE_PIXELS) writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_loaded.ppm`, loaded);
@@ -110,7 +112,11 @@ await runTest(browser, server, async () => {
   await page.press('2');
   const world2 = await page.steadyScreenshot(960, 720);
   const own = differingPixels(outsideRows(loaded, TURRET_LINE_ROWS), outsideRows(world2, TURRET_LINE_ROWS));
-  expect(own === 0, `after Ctrl+L the picture differs from key 2's world in ${own} pixels outside the turret count's line`);
+  if (own !== 0) {
+    writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_loaded.ppm`, loaded);
+    writePpm(`${process.env.ZUL_WEB_FAILED || '/tmp'}/web_world_2.ppm`, world2);
+  }
+  expect(own === 0, `after Ctrl+L the picture differs from key 2's world in ${own} pixels outside the turret count's line (${differingBox(loaded, world2)})`);
   console.log(`  "Open a map file" stored the Linux program's map as map 0; after Ctrl+L the picture is key 2's world, `
     + `and differs from the Linux program's in ${differing} edge pixels (the world before the load: ${differingPixels(before, linuxLoaded)})`);
 }, () => fs.rmSync(scratch, { recursive: true, force: true }));

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, sleep, unzoom, WAIT_MS, writePpm,
+  differingPixels, openBrowser, outsideRows, readPpm, runTest, SAVE_WAIT_MS, serveFolder, SPINNING_CUBE_SHARE, sleep, unzoom, WAIT_MS, writePpm,
 } from './browser.mjs';
 import {
   expect, MAP_BYTES, storedMaps, TURRET_LINE_ROWS,
@@ -119,7 +119,7 @@ async function checkMouseLook(page) {
     await page.mouse('mousePressed', 600, 560, button);
     await sleep(ms);
     await page.mouse('mouseReleased', 600, 560, button);
-    return page.steadyScreenshot(960, 720);
+    return page.steadyScreenshot(960, 720, { moving: SPINNING_CUBE_SHARE });
   };
   const turned = await hold('right', 800);
   const differing = differingPixels(turned, level);
@@ -149,16 +149,16 @@ async function checkHiddenPage(page) {
   await page.mouse('mouseMoved', 600, 560);
   await page.mouse('mousePressed', 600, 560, 'right');
   await page.mouse('mouseMoved', 500, 500, 'right');
-  const held = await page.steadyScreenshot(960, 720);
+  const held = await page.steadyScreenshot(960, 720, { moving: SPINNING_CUBE_SHARE });
   await page.evaluate(SET_HIDDEN(true));
   await page.evaluate(SET_HIDDEN(false));
   const frames = await page.evaluate('Module.zulFrames.frames');
   await page.mouse('mouseMoved', 700, 300, 'right');
   await page.waitFor(`Module.zulFrames.frames > ${frames + 10}`, WAIT_MS, 'the program showed no frames after the page was shown again');
-  const after = await page.steadyScreenshot(960, 720);
+  const after = await page.steadyScreenshot(960, 720, { moving: SPINNING_CUBE_SHARE });
   await page.mouse('mouseReleased', 700, 300, 'right');
   const differing = differingPixels(after, held);
-  expect(differing === 0, `after the page was hidden the held right button still turned the view (${differing} pixels)`);
+  expect(differing <= SPINNING_CUBE_SHARE * 960 * 720, `after the page was hidden the held right button still turned the view (${differing} pixels)`);
   step('hiding the page let go of the held right button: the cursor moving on turned nothing');
 }
 
