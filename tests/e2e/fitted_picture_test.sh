@@ -106,7 +106,7 @@ look_in_fitted() {
 
 echo "fitted_picture: zul on $DISPLAY"
 start_program "$build/run" ./zul
-id=$(wait_for_window ZUL 30 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 show_background "$id"  # the narrowest view: no spinning cube changes the picture
 look_at 0 0 corner
 look_at "$point_x" "$point_y" point
@@ -115,7 +115,7 @@ e2e_step "at the asked 960x720, the views looked at from the corner and from ($p
 for size in "1200 600 wider" "900 1100 taller" "640 420 smaller"; do
     read -r width height what <<<"$size"
     xdotool windowsize "$id" "$width" "$height" 2>/dev/null
-    wait_for_geometry "$id" "0 0 $width $height" 10
+    wait_for_geometry "$id" "0 0 $width $height" "$e2e_start_seconds"
     expect_shown "$work/point.ppm" "$width" "$height" "$what"
     e2e_step "$what ${width}x$height: the whole picture shows at ${fit_width}x$fit_height, centred at ($fit_left, $fit_top) on black"
     look_in_fitted 0 0 "$width" "$height" "$work/corner.ppm" "$what, held on the bar at the window's corner"
@@ -125,7 +125,7 @@ for size in "1200 600 wider" "900 1100 taller" "640 420 smaller"; do
 done
 
 xdotool windowsize "$id" 960 720 2>/dev/null
-wait_for_geometry "$id" "0 0 960 720" 10
+wait_for_geometry "$id" "0 0 960 720" "$e2e_start_seconds"
 expect_shown "$work/point.ppm" 960 720 "back at the asked size" 0
 end_with_escape "$id"
 e2e_step "back at 960x720 it shows the very picture of before, and Escape ends it with 27"

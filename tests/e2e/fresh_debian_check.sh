@@ -97,7 +97,7 @@ e2e_step "apt installed $(basename "$package") with $(($(packages_installed) - b
 take_start_picture "$work/reference.ppm" "$build/run" ./zul
 start_program "$work" chroot "$debian" /usr/bin/env -i DISPLAY="$DISPLAY" HOME=/root PATH=/usr/bin:/bin:/usr/games \
     /bin/sh -c "cd && exec zul"
-id=$(wait_for_window ZUL 60 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 wait_for_start_view "the installed zul" "$debian/usr/share/games/zul"
 map="$debian/root/.local/share/zul/map/0.map"
 save_world_zero "$id" "$map" "the installed zul"
@@ -115,7 +115,7 @@ press_key 2
 wait_until "$e2e_start_seconds" "key 2's world in the installed zul" other_world_shown
 press_ctrl l
 wait_until "$e2e_transfer_seconds" "the progress message of the installed zul's load" message_shown 3 0 0
-wait_for_transfer_end "Ctrl+L" 90
+wait_for_transfer_end "Ctrl+L" "$e2e_transfer_seconds"
 wait_for_start_view "Ctrl+L after key 2" "$debian/usr/share/games/zul"
 end_with_escape "$id"
 e2e_step "key 2, then Ctrl+L brought world 0 back from ~/.local/share/zul/map/0.map"

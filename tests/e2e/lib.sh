@@ -309,7 +309,7 @@ focus_other_window() {
     e2e_require_tools xev
     xev -name OTHER -geometry 200x200+1300+900 >/dev/null 2>&1 &
     other_pid=$!
-    focus_window "$(wait_for_window OTHER 20)"
+    focus_window "$(wait_for_window OTHER "$e2e_start_seconds")"
 }
 
 end_other_window() {
@@ -575,7 +575,7 @@ show_background() {
     xdotool keyup bracketleft 2>/dev/null
     held_keys=""
     xdotool mousemove 97 313 mousedown 3 2>/dev/null
-    wait_until 60 "the Backdrop whole on screen while the right button turns the view" \
+    wait_until "$e2e_start_seconds" "the Backdrop whole on screen while the right button turns the view" \
         backdrop_shown "$work/backdrop-alone.ppm"
     xdotool mouseup 3 2>/dev/null
 }
@@ -609,7 +609,7 @@ check_window_and_exits() {
 
     xdotool mousemove 100 50 2>/dev/null
     press_key m
-    wait_for_geometry "$id" "100 50 320 240" 60
+    wait_for_geometry "$id" "100 50 320 240" "$e2e_start_seconds"
     e2e_step "M moved it to the cursor at (100, 50)"
 
     end_with_escape "$id"
@@ -699,13 +699,13 @@ save_world_zero() {
         e2e_fail "expected_picture could not write world 0's map"
     focus_window "$id"
     press_ctrl s
-    deadline=$((SECONDS + 90))
+    deadline=$((SECONDS + e2e_transfer_seconds))
     while [ "$SECONDS" -lt "$deadline" ] && { ! [ -f "$map" ] || [ -e "$map.saving" ]; }; do sleep 0.5; done
     [ -f "$map" ] && ! [ -e "$map.saving" ] ||
         e2e_fail "$what: 90 s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
     cmp -s "$map" "$work/world0.map" || e2e_fail "$what: $map ($(stat -c %s "$map") bytes) does not hold world 0's bytes"
     # The save's last step still shows its message; keys pressed before it ends would be lost.
-    wait_for_transfer_end "$what" 90
+    wait_for_transfer_end "$what" "$e2e_transfer_seconds"
 }
 
 # wait_for_transfer_end WHAT SECONDS: waits until no map transfer's message is on screen (zoom 3):

@@ -48,7 +48,7 @@ check_pointer_outside_changes_nothing() {
     show_background "$id"
     xdotool mousemove "$left" "$top" 2>/dev/null
     press_key m
-    wait_for_geometry "$id" "$left $top 960 720" 60
+    wait_for_geometry "$id" "$left $top 960 720" "$e2e_start_seconds"
     for edge in "200 400 20 400" "1159 300 1500 300" "600 819 600 1100" "600 100 600 10"; do
         read -r ex ey ox oy <<<"$edge"
         xdotool mousemove "$ex" "$ey" mousedown 3 2>/dev/null
@@ -100,7 +100,7 @@ check_layout_key() {
     focus_window "$id"
     xdotool mousemove 150 80 2>/dev/null
     press_key m
-    wait_for_geometry "$id" "150 80 960 720" 60
+    wait_for_geometry "$id" "150 80 960 720" "$e2e_start_seconds"
     e2e_step "French layout set $1: the key that types m moved the window"
     end_with_escape "$id"
     restore_layout

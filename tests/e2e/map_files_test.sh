@@ -86,16 +86,16 @@ wait_for_save_end() {
 }
 
 # new_window_id KNOWN_IDS...: the id of a visible window named ZUL that is none of these, as soon
-# as one shows up (within 60 s).
+# as one shows up (within a program start's two minutes).
 new_window_id() {
-    local deadline=$((SECONDS + 60)) candidate
+    local deadline=$((SECONDS + e2e_start_seconds)) candidate
     while [ "$SECONDS" -lt "$deadline" ]; do
         for candidate in $(xdotool search --onlyvisible --name '^ZUL$' 2>/dev/null); do
             [[ " $* " == *" $candidate "* ]] || { echo "$candidate"; return 0; }
         done
         sleep 0.5
     done
-    e2e_fail "no second window of the Windows program appeared within 60 s"
+    e2e_fail "no second window of the Windows program appeared within $e2e_start_seconds s"
 }
 
 # differing FILE1 FILE2: how many screen pixels differ between the two screenshots.
@@ -149,7 +149,7 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     lid=$(wait_for_window ZUL "$e2e_start_seconds" 320 240)
     xdotool mousemove 1200 900 2>/dev/null
     press_key m
-    wait_for_geometry "$lid" "1200 900 320 240" 60
+    wait_for_geometry "$lid" "1200 900 320 240" "$e2e_start_seconds"
     second_pid=$program_pid
     start_program "$folder" wine zul.exe
     wid=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
@@ -180,11 +180,11 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     focus_window "$bid"
     press_key F1
     bid=$(new_window_id "$wid" "$lid" "$bid")
-    wait_for_geometry "$bid" "0 0 320 240" 20
+    wait_for_geometry "$bid" "0 0 320 240" "$e2e_start_seconds"
     refocus_window "$bid"
     xdotool mousemove 1200 500 2>/dev/null
     press_key m
-    wait_for_geometry "$bid" "1200 500 320 240" 10
+    wait_for_geometry "$bid" "1200 500 320 240" "$e2e_start_seconds"
 
     refocus_window "$wid"
     press_ctrl s

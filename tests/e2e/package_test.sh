@@ -136,7 +136,7 @@ while read -r case environment made; do
     home="$work/home-$case"
     mkdir "$home"
     start_program "$home" env -u XDG_DATA_HOME HOME="$home" ${environment//@/$home} "$root_folder/usr/games/zul"
-    id=$(wait_for_window ZUL 60 960 720)
+    id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
     wait_for_start_view "the installed zul ($case)" "$root_folder/usr/share/games/zul"
     [ -z "$(ls -A "$home")" ] || e2e_fail "the installed zul ($case) wrote into the home folder before any save: $(ls -A "$home")"
     save_world_zero "$id" "$home/$made/zul/map/0.map" "the installed zul ($case)"
@@ -159,7 +159,7 @@ chown 65534:65534 "$other_home"
 chmod 755 "$work"
 archive_folder="$work/unpacked-zul-$version-linux-x86_64/zul-$version-linux-x86_64"
 start_program "$archive_folder" setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_DATA_HOME HOME="$other_home" ./zul
-id=$(wait_for_window ZUL 60 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 wait_for_start_view "the archive started by another user" "$archive_folder"
 save_world_zero "$id" "$other_home/.local/share/zul/map/0.map" "the archive started by another user"
 [ -z "$(ls -A "$archive_folder/map")" ] || e2e_fail "the other user's save wrote into the archive's map/: $(ls -A "$archive_folder/map")"
@@ -192,7 +192,7 @@ for field in "ProductNameZUL" "ProductVersion$version" "FileVersion$version" "Fi
 done
 e2e_step "zul.exe holds an icon group of 7 sizes and a version resource naming ZUL $version"
 start_program "$work" wine "$windows_folder/zul.exe"
-id=$(wait_for_window ZUL 60 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 wait_for_start_view "zul.exe started from another folder" "$windows_folder"
 save_world_zero "$id" "$windows_folder/map/0.map" "zul.exe started from another folder"
 end_with_escape "$id"

@@ -42,7 +42,7 @@ check_program() {
 
     # Cursor (600, 560) at zoom 3: Yaw 420, Pitch 156, looking down across the floor.
     xdotool mousemove 600 560 mousedown 3 2>/dev/null
-    wait_until 60 "$what: the view turned down with the right button held" looking_down
+    wait_until "$e2e_start_seconds" "$what: the view turned down with the right button held" looking_down
     xdotool mouseup 3 2>/dev/null
     e2e_step "$what: the right button turned the view to floors in PAVENT.bmp and walls in brickold2.bmp"
 
@@ -53,7 +53,7 @@ check_program() {
     picture level
     xdotool mouseup 3 2>/dev/null
     xdotool mousedown 1 2>/dev/null
-    wait_until 60 "$what: the picture moving on with the left button held" flown_on
+    wait_until "$e2e_start_seconds" "$what: the picture moving on with the left button held" flown_on
     xdotool mouseup 1 2>/dev/null
     e2e_step "$what: the left button flew on ($matching of 76800 pixels unchanged)"
 

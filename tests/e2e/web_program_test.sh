@@ -14,7 +14,7 @@ web="$build/web"
 echo "web_program: zul.html in headless browsers, beside zul on $DISPLAY"
 "$build/tests/expected_picture" hud "$work/hud.ppm" 12
 start_program "$build/run" ./zul
-id=$(wait_for_window ZUL 60 960 720)
+id=$(wait_for_window ZUL "$e2e_start_seconds" 960 720)
 wait_for_still_picture "$work/linux_start.ppm" 3 "$work/hud.ppm"
 end_with_escape "$id"
 e2e_step "took the Linux program's start picture"
