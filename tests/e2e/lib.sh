@@ -68,7 +68,8 @@ e2e_cleanup() {
     if [ -n "$second_pid" ]; then kill "$second_pid" 2>/dev/null || true; fi
     if [ -f "$WINEPREFIX/system.reg" ]; then wineserver -k 2>/dev/null || true; fi
     restore_layout
-    rm -rf "$work"
+    # ZUL_E2E_KEEP=1 keeps the scratch folder (screenshots, the programs' output) for a look.
+    if [ "${ZUL_E2E_KEEP:-}" = 1 ]; then echo "--- kept $work" >&2; else rm -rf "$work"; fi
 }
 
 # set_layout LAYOUT: switches the X server's keyboard layout. The server is shared with whatever
