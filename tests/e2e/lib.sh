@@ -347,6 +347,29 @@ press_ctrl() {
     held_keys=""
 }
 
+# press_ctrl_seen KEY WHAT CONDITION...: Ctrl+KEY pressed, and again every 20 s, until CONDITION
+# holds, for at most a program start's time. The Windows program takes keys only while its window
+# is Wine's foreground window, which a click makes it once Wine has handled the click: with
+# several copies on a busy machine, the first press may come before that.
+press_ctrl_seen() {
+    local key=$1 what=$2 deadline=$((SECONDS + e2e_start_seconds)) pressed presses=0
+    shift 2
+    seen=""
+    while :; do
+        press_ctrl "$key"
+        presses=$((presses + 1))
+        pressed=$SECONDS
+        while [ $((SECONDS - pressed)) -lt 20 ]; do
+            if "$@"; then
+                [ "$presses" = 1 ] || e2e_step "($what came after $presses presses of Ctrl+$key)"
+                return 0
+            fi
+            [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $e2e_start_seconds s for $what after Ctrl+$key${seen:+; seen: $seen}"
+            sleep 0.2
+        done
+    done
+}
+
 # yellow_pixels FILE ZOOM [X Y]: how many screen pixels of the progress message's place are pure
 # yellow, in a window at (X, Y) (default (0, 0)).
 yellow_pixels() {

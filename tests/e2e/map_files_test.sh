@@ -187,13 +187,11 @@ if [ "${ZUL_E2E_WINE:-1}" != 0 ]; then
     wait_for_geometry "$bid" "1200 500 320 240" "$e2e_start_seconds"
 
     refocus_window "$wid"
-    press_ctrl s
-    wait_until "$e2e_start_seconds" "Wine: the progress of the second save in 日本" message_shown 3 0 0
+    press_ctrl_seen s "Wine: the progress of the second save in 日本" message_shown 3 0 0
     # The second copy loads while the save is under way, a few seconds into it.
     sleep 2.5
     refocus_window "$bid"
-    press_ctrl l
-    wait_until "$e2e_start_seconds" "Wine: the progress of the second copy's load" message_shown 1 1200 500
+    press_ctrl_seen l "Wine: the progress of the second copy's load" message_shown 1 1200 500
     refocus_window "$wid"
     # The map that the second copy reads is moved aside as 0.map.replaced, and goes once its load
     # ends, some seconds after the save.
