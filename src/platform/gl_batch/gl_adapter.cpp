@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 
 namespace {
@@ -44,6 +45,16 @@ struct ProjectionRow {
     float Entry[4];
 };
 
+// The six sides of the clip volume as planes in the space of one model-view matrix B: a point p
+// lies beyond side k when Side[k] . (p, 1) > 0, and Bound[k] . (|p|, 1) bounds the magnitude of
+// every term that GL's own transform of p sums for that side (the projection and B taken as
+// their entries' absolute values).
+struct SidePlanes {
+    Matrix Of;  // B
+    float Side[6][4];
+    float Bound[6][4];
+};
+
 struct AdapterState {
     GLenum MatrixMode = GL_MODELVIEW;
     Matrix ModelView[MODELVIEW_STACK_DEPTH] = {IDENTITY};
@@ -70,7 +81,19 @@ struct AdapterState {
     uint32_t QuadOutside = ALL_CLIP_SIDES;  // the sides of the clip volume that every corner so far lies beyond
     float S = 0.0f, T = 0.0f;  // current texture coordinate
     float Normal[3] = {0.0f, 0.0f, 1.0f};  // current normal, given to the GL underneath when it needs it
-    float Corners[4][3];  // the open quad's corners so far as they came (their coordinates are in the batch)
+    // The open quad's corners so far as they came, (x, y, z, s, t); their clip-space coordinates
+    // are in the batch from the first corner on that is not rejected early.
+    float Corners[4][5];
+    // The first corners of the open quad that lie in the cube [-1, 1]^3 of a model-view matrix
+    // under which that whole cube lies beyond a side of the clip volume: they are left
+    // untransformed, and the quad, if its other corners do so too, is never transformed at all.
+    int32_t UntransformedCorners = 0;
+    bool EarlyRejection = true;
+    bool CubeSidesKnown = false;
+    uint32_t CubeSides = 0;  // a side that the cube lies beyond under the current model-view, or none
+    int LastRejectingSide = 0;
+    bool PlanesKnown = false;
+    SidePlanes Planes;
 
     // GL's projection matrix, read from GL when a quad needs it after the projection changed,
     // and the projection times the model-view, made when a quad needs it after either changed.
@@ -131,7 +154,7 @@ void ScaleMatrix(float* m, float x, float y, float z) {
 // Called whenever the top of the model-view stack may have changed.
 void DropPending() {
     Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false;
-    Adapter.ClipKnown = false;
+    Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
 // The same arithmetic, in the same order, as if each call had been applied when it came.
@@ -142,7 +165,9 @@ void MakeTop() {
     const float* s = Adapter.Scale;
     if (Adapter.Translated) TranslateMatrix(top.M, t[0], t[1], t[2]);
     if (Adapter.Scaled) ScaleMatrix(top.M, s[0], s[1], s[2]);
+    const bool sidesKnown = Adapter.CubeSidesKnown;  // the matrix is the same, only made
     DropPending();
+    Adapter.CubeSidesKnown = sidesKnown;
 }
 
 Matrix& CurrentModelView() {
@@ -215,6 +240,7 @@ Matrix RotationMatrix(float angle, float x, float y, float z) {
 void KnowProjection() {
     if (Adapter.ProjectionKnown) return;
     glGetFloatv(GL_PROJECTION_MATRIX, Adapter.Projection.M);
+    Adapter.PlanesKnown = false;
     for (int r = 0; r < 4; r++) {
         ProjectionRow& row = Adapter.ProjectionRows[r];
         row.Count = 0;
@@ -247,12 +273,12 @@ void MakeClipMatrix() {
 
 // The corner in clip space, through the projection times the model-view as GL drivers multiply
 // them, so that the picture's edge ties fall as they do in the driver's own transform.
-BatchVertex ClipVertex(float x, float y, float z) {
+BatchVertex ClipVertex(float x, float y, float z, float s, float t) {
     if (Adapter.Pending) MakeTop();
     if (!Adapter.ClipKnown) MakeClipMatrix();
     const float* m = Adapter.Clip.M;
-    return BatchVertex{Adapter.S,
-                       Adapter.T,
+    return BatchVertex{s,
+                       t,
                        m[0] * x + m[4] * y + m[8] * z + m[12],
                        m[1] * x + m[5] * y + m[9] * z + m[13],
                        m[2] * x + m[6] * y + m[10] * z + m[14],
@@ -266,6 +292,96 @@ uint32_t ClipSidesBeyond(const BatchVertex& v) {
     const float w = v.W;
     return (v.X > w ? 1u : 0u) | (v.X < -w ? 2u : 0u) | (v.Y > w ? 4u : 0u) | (v.Y < -w ? 8u : 0u) |
            (v.Z > w ? 16u : 0u) | (v.Z < -w ? 32u : 0u);
+}
+
+// Rounding in GL's transform and in the planes' sums is far below this share of the terms'
+// magnitude, so a corner whose plane value exceeds it lies beyond that side in GL's own
+// coordinates too, and the batches' exact test would have left its quad out as well.
+constexpr float REJECTION_MARGIN = 1.0e-4f;
+// Beyond these magnitudes rounding to zero or to infinity would make the margin unsound.
+constexpr float SMALLEST_REJECTED_MAGNITUDE = 1.0e-30f, LARGEST_REJECTED_MAGNITUDE = 1.0e30f;
+
+// The clip volume's sides as planes of B's space, for the projection as the layer knows it.
+void MakeSidePlanes(const Matrix& b) {
+    const float* p = Adapter.Projection.M;
+    float product[4][4], bound[4][4];  // P * B and |P| * |B|, by row and column
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            float sum = 0.0f, magnitude = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += p[k * 4 + r] * b.M[c * 4 + k];
+                magnitude += fabsf(p[k * 4 + r]) * fabsf(b.M[c * 4 + k]);
+            }
+            product[r][c] = sum;
+            bound[r][c] = magnitude;
+        }
+    }
+    // Side 2a + 0 is x_a > w, side 2a + 1 is x_a < -w, as ClipSidesBeyond numbers them.
+    for (int a = 0; a < 3; a++) {
+        for (int c = 0; c < 4; c++) {
+            Adapter.Planes.Side[2 * a][c] = product[a][c] - product[3][c];
+            Adapter.Planes.Side[2 * a + 1][c] = -product[a][c] - product[3][c];
+            Adapter.Planes.Bound[2 * a][c] = Adapter.Planes.Bound[2 * a + 1][c] = bound[a][c] + bound[3][c];
+        }
+    }
+    Adapter.Planes.Of = b;
+    Adapter.PlanesKnown = true;
+}
+
+// Whether the whole cube [-1, 1]^3, centred at centre with these half-edges in B's space, lies
+// beyond side k, with the margin above to spare.
+bool CubeBeyondSide(int k, const float* centre, const float* half) {
+    const float* side = Adapter.Planes.Side[k];
+    const float* bound = Adapter.Planes.Bound[k];
+    float nearest = side[3], magnitude = bound[3];
+    for (int i = 0; i < 3; i++) {
+        nearest += side[i] * centre[i] - fabsf(side[i]) * half[i];
+        magnitude += bound[i] * (fabsf(centre[i]) + half[i]);
+    }
+    return magnitude > SMALLEST_REJECTED_MAGNITUDE && magnitude < LARGEST_REJECTED_MAGNITUDE &&
+           nearest > REJECTION_MARGIN * magnitude;
+}
+
+// A side of the clip volume that the cube [-1, 1]^3 lies beyond under the current model-view
+// matrix, B times the waiting translation and scale, or none. One side is enough to reject a
+// quad; the side found last is tried first, since neighbouring cells mostly share it.
+void KnowCubeSides() {
+    Adapter.CubeSidesKnown = true;
+    Adapter.CubeSides = 0;
+    if (!Adapter.EarlyRejection) return;
+    KnowProjection();
+    const int32_t level = Adapter.Pending && Adapter.TopShared ? Adapter.ModelViewTop - 1 : Adapter.ModelViewTop;
+    const Matrix& b = Adapter.ModelView[level];
+    if (!Adapter.PlanesKnown || memcmp(b.M, Adapter.Planes.Of.M, sizeof b.M) != 0) MakeSidePlanes(b);
+    // The cube's centre and half-edges in B's space.
+    float centre[3] = {0.0f, 0.0f, 0.0f}, half[3] = {1.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 3; i++) {
+        if (Adapter.Translated) centre[i] = Adapter.Translation[i];
+        if (Adapter.Scaled) half[i] = fabsf(Adapter.Scale[i]);
+    }
+    for (int n = 0; n < 6; n++) {
+        const int k = (Adapter.LastRejectingSide + n) % 6;
+        if (CubeBeyondSide(k, centre, half)) {
+            Adapter.LastRejectingSide = k;
+            Adapter.CubeSides = 1u << k;
+            return;
+        }
+    }
+}
+
+bool InUnitCube(float x, float y, float z) { return fabsf(x) <= 1.0f && fabsf(y) <= 1.0f && fabsf(z) <= 1.0f; }
+
+// The corners of the open quad that were left untransformed get their clip-space coordinates,
+// and the quad its exact sides, as if each had been transformed when it came.
+void TransformUntransformedCorners() {
+    BatchVertex* slot = &Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4];
+    Adapter.QuadOutside = ALL_CLIP_SIDES;
+    for (int32_t k = 0; k < Adapter.UntransformedCorners; k++) {
+        const float* c = Adapter.Corners[k];
+        slot[k] = ClipVertex(c[0], c[1], c[2], c[3], c[4]);
+        Adapter.QuadOutside &= ClipSidesBeyond(slot[k]);
+    }
+    Adapter.UntransformedCorners = 0;
 }
 
 // Quads from client memory in one draw, in clip space: the GL underneath holds an identity
@@ -370,7 +486,7 @@ bool KnownMatrixMode(GLenum mode) { return mode == GL_MODELVIEW || mode == GL_PR
 // Any matrix call outside the model-view mode may change the projection (gluPerspective multiplies
 // whichever matrix is current); in the texture mode it marks the texture matrix as used.
 void ForgetProjection() {
-    Adapter.ProjectionKnown = Adapter.ClipKnown = false;
+    Adapter.ProjectionKnown = Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
     if (Adapter.MatrixMode == GL_TEXTURE) Adapter.TextureMatrixUsed = true;
 }
 
@@ -501,13 +617,11 @@ void BeginStraight(GLenum mode) {
 // corners so far go to the GL underneath again, each with its texture coordinate.
 void QuadsStraightFromHere() {
     const int32_t corners = Adapter.CornerCount;
-    // The open quad lies past the batch's quads, which stays so while those are drawn.
-    const BatchVertex* batched = &Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4];
-    Adapter.CornerCount = 0;
+    Adapter.CornerCount = Adapter.UntransformedCorners = 0;
     BeginStraight(GL_QUADS);
     for (int32_t k = 0; k < corners; k++) {
         const float* c = Adapter.Corners[k];
-        glTexCoord2f(batched[k].S, batched[k].T);
+        glTexCoord2f(c[3], c[4]);
         glVertex3f(c[0], c[1], c[2]);
     }
     glTexCoord2f(Adapter.S, Adapter.T);
@@ -680,6 +794,11 @@ void AdapterShowLastPicture() {
 
 bool AdapterInUse() { return Gl.Begin == AdapterBegin; }
 
+void AdapterRejectEarly(bool reject) {
+    Adapter.EarlyRejection = reject;
+    Adapter.CubeSidesKnown = false;
+}
+
 void AdapterTransfersAsInTheBrowser(bool asInTheBrowser) {
     AdapterFlush();
     ReturnFrameTextureName();
@@ -748,7 +867,7 @@ void APIENTRY AdapterBegin(GLenum mode) {
         Adapter.InBegin = Adapter.Batching = true;
         Adapter.QuickModelView = false;
         Adapter.Batch = nullptr;
-        Adapter.CornerCount = 0;
+        Adapter.CornerCount = Adapter.UntransformedCorners = 0;
         Adapter.QuadOutside = ALL_CLIP_SIDES;
         return;
     }
@@ -761,7 +880,7 @@ void APIENTRY AdapterBegin(GLenum mode) {
     Adapter.InBegin = Adapter.Batching = true;
     Adapter.Straight = Adapter.QuickModelView = false;
     Adapter.Batch = nullptr;
-    Adapter.CornerCount = 0;
+    Adapter.CornerCount = Adapter.UntransformedCorners = 0;
     Adapter.QuadOutside = ALL_CLIP_SIDES;
     if (mode != GL_QUADS || !QuadsBatchable()) BeginStraight(mode);
 }
@@ -790,17 +909,27 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         return;
     }
     BatchVertex& corner = NextCorner();
-    corner = ClipVertex(x, y, z);
-    Adapter.QuadOutside &= ClipSidesBeyond(corner);
-    float* kept = Adapter.Corners[Adapter.CornerCount];
+    const int32_t k = Adapter.CornerCount;
+    float* kept = Adapter.Corners[k];
     kept[0] = x;
     kept[1] = y;
     kept[2] = z;
+    kept[3] = Adapter.S;
+    kept[4] = Adapter.T;
+    if (!Adapter.CubeSidesKnown) KnowCubeSides();
+    if (Adapter.UntransformedCorners == k && Adapter.CubeSides != 0 && InUnitCube(x, y, z)) {
+        Adapter.UntransformedCorners++;
+        Adapter.QuadOutside &= Adapter.CubeSides;
+    } else {
+        if (Adapter.UntransformedCorners > 0) TransformUntransformedCorners();
+        corner = ClipVertex(x, y, z, Adapter.S, Adapter.T);
+        Adapter.QuadOutside &= ClipSidesBeyond(corner);
+    }
     if (++Adapter.CornerCount == 4) {
         // A quad wholly beyond one side of the clip volume is overwritten by the next one.
         if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
         Adapter.QuadOutside = ALL_CLIP_SIDES;
-        Adapter.CornerCount = 0;
+        Adapter.CornerCount = Adapter.UntransformedCorners = 0;
     }
 }
 
@@ -853,6 +982,7 @@ void APIENTRY AdapterPushMatrix() {
         if (Adapter.Pending) MakeTop();
         Adapter.ModelViewTop++;
         Adapter.Pending = Adapter.TopShared = true;
+        Adapter.CubeSidesKnown = false;
     } else {
         RaiseStackError(true);
     }
@@ -887,6 +1017,7 @@ void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     Adapter.Translation[1] = y;
     Adapter.Translation[2] = z;
     Adapter.Pending = Adapter.Translated = true;
+    Adapter.CubeSidesKnown = false;
 }
 
 void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
@@ -902,6 +1033,7 @@ void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
     Adapter.Scale[1] = y;
     Adapter.Scale[2] = z;
     Adapter.Pending = Adapter.Scaled = true;
+    Adapter.CubeSidesKnown = false;
 }
 
 void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
@@ -913,7 +1045,7 @@ void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
         return;
     }
     MultiplyMatrix(CurrentModelView(), RotationMatrix(angle, x, y, z));
-    Adapter.ClipKnown = false;
+    Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
 // Binding needs no flush: each texture's quads wait in a batch of their own, and the GL
@@ -943,7 +1075,7 @@ void APIENTRY AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear,
     gluPerspective(fovy, aspect, zNear, zFar);
     glGetFloatv(GL_MODELVIEW_MATRIX, top.M);
     LoadLowerModelView(IDENTITY);
-    Adapter.ClipKnown = false;
+    Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
 void APIENTRY AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {

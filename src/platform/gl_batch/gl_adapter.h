@@ -85,6 +85,12 @@ void AdapterFlush();
 // since: for a page whose canvas outlives the program's last window (the browser's transfers).
 void AdapterShowLastPicture();
 
+// Whether quads are rejected before their corners are transformed, when the cube [-1, 1]^3 of
+// the model-view matrix that they are given under lies wholly beyond a side of the clip volume
+// (on by default). Off, every corner is transformed; the frames are the same byte for byte, which
+// the tests check.
+void AdapterRejectEarly(bool reject);
+
 // The pixel transfers as the browser program makes them (glDrawPixels as a textured quad, GL_RGB
 // reads as RGBA strips), or handed to GL's own (the desktop's default); the tests make them the
 // browser's way on the desktop's GL.
