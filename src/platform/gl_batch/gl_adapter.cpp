@@ -53,6 +53,10 @@ struct SidePlanes {
     Matrix Of;  // B
     float Side[6][4];
     float Bound[6][4];
+    // For a cube of these half-edges about any centre: how far its nearest corner lies behind the
+    // centre, and what its extent adds to the bound, for each side.
+    float Half[3];
+    float Extent[6], BoundExtent[6];
 };
 
 struct AdapterState {
@@ -157,8 +161,10 @@ void DropPending() {
     Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
-// The same arithmetic, in the same order, as if each call had been applied when it came.
-void MakeTop() {
+// The same arithmetic, in the same order, as if each call had been applied when it came. Kept
+// out of line, as the other calls' rarer ways are, so that the core's usual calls stay a few
+// instructions each.
+[[gnu::noinline]] void MakeTop() {
     Matrix& top = Adapter.ModelView[Adapter.ModelViewTop];
     if (Adapter.TopShared) top = Adapter.ModelView[Adapter.ModelViewTop - 1];
     const float* t = Adapter.Translation;
@@ -328,16 +334,26 @@ void MakeSidePlanes(const Matrix& b) {
     Adapter.PlanesKnown = true;
 }
 
-// Whether the whole cube [-1, 1]^3, centred at centre with these half-edges in B's space, lies
-// beyond side k, with the margin above to spare.
-bool CubeBeyondSide(int k, const float* centre, const float* half) {
-    const float* side = Adapter.Planes.Side[k];
-    const float* bound = Adapter.Planes.Bound[k];
-    float nearest = side[3], magnitude = bound[3];
-    for (int i = 0; i < 3; i++) {
-        nearest += side[i] * centre[i] - fabsf(side[i]) * half[i];
-        magnitude += bound[i] * (fabsf(centre[i]) + half[i]);
+void KnowCubeExtents(const float* half) {
+    SidePlanes& planes = Adapter.Planes;
+    for (int i = 0; i < 3; i++) planes.Half[i] = half[i];
+    for (int k = 0; k < 6; k++) {
+        const float* side = planes.Side[k];
+        const float* bound = planes.Bound[k];
+        planes.Extent[k] = fabsf(side[0]) * half[0] + fabsf(side[1]) * half[1] + fabsf(side[2]) * half[2];
+        planes.BoundExtent[k] = bound[0] * half[0] + bound[1] * half[1] + bound[2] * half[2];
     }
+}
+
+// Whether the whole cube about centre, of the half-edges of the extents, lies beyond side k,
+// with the margin above to spare.
+bool CubeBeyondSide(int k, const float* centre) {
+    const SidePlanes& planes = Adapter.Planes;
+    const float* side = planes.Side[k];
+    const float* bound = planes.Bound[k];
+    const float nearest = side[0] * centre[0] + side[1] * centre[1] + side[2] * centre[2] + side[3] - planes.Extent[k];
+    const float magnitude = bound[0] * fabsf(centre[0]) + bound[1] * fabsf(centre[1]) + bound[2] * fabsf(centre[2]) +
+                            bound[3] + planes.BoundExtent[k];
     return magnitude > SMALLEST_REJECTED_MAGNITUDE && magnitude < LARGEST_REJECTED_MAGNITUDE &&
            nearest > REJECTION_MARGIN * magnitude;
 }
@@ -345,23 +361,29 @@ bool CubeBeyondSide(int k, const float* centre, const float* half) {
 // A side of the clip volume that the cube [-1, 1]^3 lies beyond under the current model-view
 // matrix, B times the waiting translation and scale, or none. One side is enough to reject a
 // quad; the side found last is tried first, since neighbouring cells mostly share it.
-void KnowCubeSides() {
+[[gnu::noinline]] void KnowCubeSides() {
     Adapter.CubeSidesKnown = true;
     Adapter.CubeSides = 0;
     if (!Adapter.EarlyRejection) return;
     KnowProjection();
     const int32_t level = Adapter.Pending && Adapter.TopShared ? Adapter.ModelViewTop - 1 : Adapter.ModelViewTop;
     const Matrix& b = Adapter.ModelView[level];
-    if (!Adapter.PlanesKnown || memcmp(b.M, Adapter.Planes.Of.M, sizeof b.M) != 0) MakeSidePlanes(b);
     // The cube's centre and half-edges in B's space.
     float centre[3] = {0.0f, 0.0f, 0.0f}, half[3] = {1.0f, 1.0f, 1.0f};
     for (int i = 0; i < 3; i++) {
         if (Adapter.Translated) centre[i] = Adapter.Translation[i];
         if (Adapter.Scaled) half[i] = fabsf(Adapter.Scale[i]);
     }
-    for (int n = 0; n < 6; n++) {
-        const int k = (Adapter.LastRejectingSide + n) % 6;
-        if (CubeBeyondSide(k, centre, half)) {
+    SidePlanes& planes = Adapter.Planes;
+    if (!Adapter.PlanesKnown || memcmp(b.M, planes.Of.M, sizeof b.M) != 0) {
+        MakeSidePlanes(b);
+        KnowCubeExtents(half);
+    } else if (half[0] != planes.Half[0] || half[1] != planes.Half[1] || half[2] != planes.Half[2]) {
+        KnowCubeExtents(half);
+    }
+    int k = Adapter.LastRejectingSide;
+    for (int n = 0; n < 6; n++, k = k == 5 ? 0 : k + 1) {
+        if (CubeBeyondSide(k, centre)) {
             Adapter.LastRejectingSide = k;
             Adapter.CubeSides = 1u << k;
             return;
@@ -382,6 +404,22 @@ void TransformUntransformedCorners() {
         Adapter.QuadOutside &= ClipSidesBeyond(slot[k]);
     }
     Adapter.UntransformedCorners = 0;
+}
+
+// The open quad's newest corner is transformed into its batch (with those before it that were
+// left untransformed); at its fourth corner the quad is kept unless it lies wholly beyond a side.
+[[gnu::noinline]] void TransformCorner() {
+    if (Adapter.UntransformedCorners > 0) TransformUntransformedCorners();
+    const float* c = Adapter.Corners[Adapter.CornerCount];
+    BatchVertex& corner = Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4 + Adapter.CornerCount];
+    corner = ClipVertex(c[0], c[1], c[2], c[3], c[4]);
+    Adapter.QuadOutside &= ClipSidesBeyond(corner);
+    if (++Adapter.CornerCount == 4) {
+        // A quad wholly beyond one side of the clip volume is overwritten by the next one.
+        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
+        Adapter.CornerCount = 0;
+    }
 }
 
 // Quads from client memory in one draw, in clip space: the GL underneath holds an identity
@@ -499,7 +537,7 @@ void LoadLowerModelView(const Matrix& m) {
 
 // GL refuses a call with GL_INVALID_OPERATION: the GL underneath is made to refuse one too, so
 // that glGetError answers as GL would. The browser's emulation keeps no such errors.
-void RaiseInvalidOperation() {
+[[gnu::noinline]] void RaiseInvalidOperation() {
 #ifndef __EMSCRIPTEN__
     if (Adapter.Straight) {
         glMatrixMode(GL_MODELVIEW);  // refused between the GL underneath's own glBegin and glEnd
@@ -518,7 +556,7 @@ bool RefusedInBegin() {
 }
 
 // The GL underneath raises the stack error of the model-view stack, its own stack left as it was.
-void RaiseStackError(bool overflow) {
+[[gnu::noinline]] void RaiseStackError(bool overflow) {
 #ifndef __EMSCRIPTEN__
     GLint depth = 1, most = MODELVIEW_STACK_DEPTH;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
@@ -780,7 +818,7 @@ const GLenum TAKEN_OVER_CAPS[] = {
 }  // namespace
 
 // Afterwards the GL underneath has the core's texture bound again, for the call that follows.
-void AdapterFlush() {
+[[gnu::noinline]] void AdapterFlush() {
     DrawBatches(nullptr);
     BindLowerTexture(Adapter.BoundTexture);
 }
@@ -862,15 +900,8 @@ void AdapterTakeOver() {
     LoadLowerModelView(IDENTITY);
 }
 
-void APIENTRY AdapterBegin(GLenum mode) {
-    if (mode == GL_QUADS && !Adapter.InBegin && Adapter.OtherCapCount == 0) {  // the core's, batched
-        Adapter.InBegin = Adapter.Batching = true;
-        Adapter.QuickModelView = false;
-        Adapter.Batch = nullptr;
-        Adapter.CornerCount = Adapter.UntransformedCorners = 0;
-        Adapter.QuadOutside = ALL_CLIP_SIDES;
-        return;
-    }
+// Any glBegin but the core's usual one.
+[[gnu::noinline]] void BeginOtherwise(GLenum mode) {
     if (RefusedInBegin()) return;
     if (mode > GL_POLYGON) {
         AdapterFlush();
@@ -883,6 +914,18 @@ void APIENTRY AdapterBegin(GLenum mode) {
     Adapter.CornerCount = Adapter.UntransformedCorners = 0;
     Adapter.QuadOutside = ALL_CLIP_SIDES;
     if (mode != GL_QUADS || !QuadsBatchable()) BeginStraight(mode);
+}
+
+void APIENTRY AdapterBegin(GLenum mode) {
+    if (mode == GL_QUADS && !Adapter.InBegin && Adapter.OtherCapCount == 0) {  // the core's, batched
+        Adapter.InBegin = Adapter.Batching = true;
+        Adapter.QuickModelView = false;
+        Adapter.Batch = nullptr;
+        Adapter.CornerCount = Adapter.UntransformedCorners = 0;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
+        return;
+    }
+    BeginOtherwise(mode);
 }
 
 // An unfinished quad is dropped, as GL drops it.
@@ -908,7 +951,6 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         if (Adapter.Straight) glVertex3f(x, y, z);
         return;
     }
-    BatchVertex& corner = NextCorner();
     const int32_t k = Adapter.CornerCount;
     float* kept = Adapter.Corners[k];
     kept[0] = x;
@@ -916,21 +958,14 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     kept[2] = z;
     kept[3] = Adapter.S;
     kept[4] = Adapter.T;
+    if (k == 0) NextCorner();  // every quad, rejected or not, takes its batch as it comes
     if (!Adapter.CubeSidesKnown) KnowCubeSides();
     if (Adapter.UntransformedCorners == k && Adapter.CubeSides != 0 && InUnitCube(x, y, z)) {
-        Adapter.UntransformedCorners++;
-        Adapter.QuadOutside &= Adapter.CubeSides;
-    } else {
-        if (Adapter.UntransformedCorners > 0) TransformUntransformedCorners();
-        corner = ClipVertex(x, y, z, Adapter.S, Adapter.T);
-        Adapter.QuadOutside &= ClipSidesBeyond(corner);
+        Adapter.UntransformedCorners = Adapter.CornerCount = k + 1;
+        if (k == 3) Adapter.UntransformedCorners = Adapter.CornerCount = 0;  // the quad is left out
+        return;
     }
-    if (++Adapter.CornerCount == 4) {
-        // A quad wholly beyond one side of the clip volume is overwritten by the next one.
-        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
-        Adapter.QuadOutside = ALL_CLIP_SIDES;
-        Adapter.CornerCount = Adapter.UntransformedCorners = 0;
-    }
+    TransformCorner();
 }
 
 void APIENTRY AdapterTexCoord2f(GLfloat s, GLfloat t) {
