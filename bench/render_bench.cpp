@@ -135,6 +135,8 @@ void DrawFloorQuads() {
 // and only the quads that the layer would draw drawn, from the arrays, just before the
 // read-back: the core's own loop plus GL's drawing of what is seen, the least that any GL layer
 // under the core's calls could cost.
+bool DrawFloor = true;
+
 GlTable FloorTable() {
     GlTable table = SystemGlTable();
     table.LoadIdentity = [] {};
@@ -150,13 +152,14 @@ GlTable FloorTable() {
     table.TexCoord2f = [](GLfloat, GLfloat) {};
     table.Vertex3f = [](GLfloat, GLfloat, GLfloat) {};
     table.ReadPixels = [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels) {
-        DrawFloorQuads();
+        if (DrawFloor) DrawFloorQuads();
         glReadPixels(x, y, width, height, format, type, pixels);
     };
     return table;
 }
 
-enum GlPath { DIRECT, LAYER, FLOOR };
+// FLOOR without its quads is the core alone: every scene call empty, nothing of the scene drawn.
+enum GlPath { DIRECT, LAYER, FLOOR, CORE_ALONE };
 
 void UseGl(GlPath path) {
     if (path == LAYER) {
@@ -164,6 +167,7 @@ void UseGl(GlPath path) {
         AdapterTakeOver();
     } else {
         Gl = path == DIRECT ? SystemGlTable() : FloorTable();
+        DrawFloor = path == FLOOR;
     }
 }
 
@@ -232,14 +236,16 @@ BENCHMARK(BM_GlLayerAgainstDirect)->Arg(12)->Arg(30)->MinTime(3.0)->Unit(benchma
 
 // The layer against the floor: the core's frame with its scene calls empty, plus GL drawing the
 // very quads that the layer draws. The goal on llvmpipe: layer/floor at most 1.2 from R=20 up.
-// quads_sent are the quads the core gives, quads_drawn those that the layer and the floor draw.
+// core_ms is the core alone (the floor without its quads); quads_sent are the quads the core
+// gives, quads_drawn those that the layer and the floor draw.
 void BM_GlLayerAgainstFloor(benchmark::State& state) {
     if (!PrepareStartOfWorld0(state)) return;
     App.ViewRadius = static_cast<int32_t>(state.range(0));
     TakeFrameQuads();
-    const std::vector<double> m = InterleavedMedians(state, {LAYER, FLOOR});
+    const std::vector<double> m = InterleavedMedians(state, {LAYER, FLOOR, CORE_ALONE});
     state.counters["layer_ms"] = m[0];
     state.counters["floor_ms"] = m[1];
+    state.counters["core_ms"] = m[2];
     state.counters["layer/floor"] = m[0] / m[1];
     state.counters["quads_sent"] = static_cast<double>(SentQuadCount);
     state.counters["quads_drawn"] = static_cast<double>(FloorQuadCount);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 
 namespace {
@@ -50,13 +49,14 @@ struct ProjectionRow {
 // every term that GL's own transform of p sums for that side (the projection and B taken as
 // their entries' absolute values).
 struct SidePlanes {
-    Matrix Of;  // B
+    int32_t Level;  // B is this level of the model-view stack
     float Side[6][4];
     float Bound[6][4];
-    // For a cube of these half-edges about any centre: how far its nearest corner lies behind the
-    // centre, and what its extent adds to the bound, for each side.
+    // For a cube of these half-edges about any centre, for each side: the plane's value at its
+    // nearest corner less that at the centre's place in B's space (Side[k][3] less how far that
+    // corner lies behind), and the bound's at the centre's place with the cube's extent.
     float Half[3];
-    float Extent[6], BoundExtent[6];
+    float NearestOffset[6], BoundOffset[6];
 };
 
 struct AdapterState {
@@ -96,7 +96,7 @@ struct AdapterState {
     bool CubeSidesKnown = false;
     uint32_t CubeSides = 0;  // a side that the cube lies beyond under the current model-view, or none
     int LastRejectingSide = 0;
-    bool PlanesKnown = false;
+    bool PlanesKnown = false;  // and B is still what that level of the stack holds
     SidePlanes Planes;
 
     // GL's projection matrix, read from GL when a quad needs it after the projection changed,
@@ -155,6 +155,12 @@ void ScaleMatrix(float* m, float x, float y, float z) {
     }
 }
 
+// The matrix at the top of the model-view stack is about to be written: side planes made of it
+// are no longer its.
+void TopChanges() {
+    if (Adapter.Planes.Level == Adapter.ModelViewTop) Adapter.PlanesKnown = false;
+}
+
 // Called whenever the top of the model-view stack may have changed.
 void DropPending() {
     Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false;
@@ -165,6 +171,7 @@ void DropPending() {
 // out of line, as the other calls' rarer ways are, so that the core's usual calls stay a few
 // instructions each.
 [[gnu::noinline]] void MakeTop() {
+    TopChanges();
     Matrix& top = Adapter.ModelView[Adapter.ModelViewTop];
     if (Adapter.TopShared) top = Adapter.ModelView[Adapter.ModelViewTop - 1];
     const float* t = Adapter.Translation;
@@ -308,7 +315,9 @@ constexpr float REJECTION_MARGIN = 1.0e-4f;
 constexpr float SMALLEST_REJECTED_MAGNITUDE = 1.0e-30f, LARGEST_REJECTED_MAGNITUDE = 1.0e30f;
 
 // The clip volume's sides as planes of B's space, for the projection as the layer knows it.
-void MakeSidePlanes(const Matrix& b) {
+void MakeSidePlanes(int32_t level) {
+    const Matrix& b = Adapter.ModelView[level];
+    Adapter.Planes.Level = level;
     const float* p = Adapter.Projection.M;
     float product[4][4], bound[4][4];  // P * B and |P| * |B|, by row and column
     for (int r = 0; r < 4; r++) {
@@ -330,7 +339,6 @@ void MakeSidePlanes(const Matrix& b) {
             Adapter.Planes.Bound[2 * a][c] = Adapter.Planes.Bound[2 * a + 1][c] = bound[a][c] + bound[3][c];
         }
     }
-    Adapter.Planes.Of = b;
     Adapter.PlanesKnown = true;
 }
 
@@ -340,8 +348,8 @@ void KnowCubeExtents(const float* half) {
     for (int k = 0; k < 6; k++) {
         const float* side = planes.Side[k];
         const float* bound = planes.Bound[k];
-        planes.Extent[k] = fabsf(side[0]) * half[0] + fabsf(side[1]) * half[1] + fabsf(side[2]) * half[2];
-        planes.BoundExtent[k] = bound[0] * half[0] + bound[1] * half[1] + bound[2] * half[2];
+        planes.NearestOffset[k] = side[3] - (fabsf(side[0]) * half[0] + fabsf(side[1]) * half[1] + fabsf(side[2]) * half[2]);
+        planes.BoundOffset[k] = bound[3] + bound[0] * half[0] + bound[1] * half[1] + bound[2] * half[2];
     }
 }
 
@@ -351,9 +359,9 @@ bool CubeBeyondSide(int k, const float* centre) {
     const SidePlanes& planes = Adapter.Planes;
     const float* side = planes.Side[k];
     const float* bound = planes.Bound[k];
-    const float nearest = side[0] * centre[0] + side[1] * centre[1] + side[2] * centre[2] + side[3] - planes.Extent[k];
-    const float magnitude = bound[0] * fabsf(centre[0]) + bound[1] * fabsf(centre[1]) + bound[2] * fabsf(centre[2]) +
-                            bound[3] + planes.BoundExtent[k];
+    const float nearest = side[0] * centre[0] + side[1] * centre[1] + side[2] * centre[2] + planes.NearestOffset[k];
+    const float magnitude =
+        bound[0] * fabsf(centre[0]) + bound[1] * fabsf(centre[1]) + bound[2] * fabsf(centre[2]) + planes.BoundOffset[k];
     return magnitude > SMALLEST_REJECTED_MAGNITUDE && magnitude < LARGEST_REJECTED_MAGNITUDE &&
            nearest > REJECTION_MARGIN * magnitude;
 }
@@ -367,16 +375,16 @@ bool CubeBeyondSide(int k, const float* centre) {
     if (!Adapter.EarlyRejection) return;
     KnowProjection();
     const int32_t level = Adapter.Pending && Adapter.TopShared ? Adapter.ModelViewTop - 1 : Adapter.ModelViewTop;
-    const Matrix& b = Adapter.ModelView[level];
     // The cube's centre and half-edges in B's space.
-    float centre[3] = {0.0f, 0.0f, 0.0f}, half[3] = {1.0f, 1.0f, 1.0f};
-    for (int i = 0; i < 3; i++) {
-        if (Adapter.Translated) centre[i] = Adapter.Translation[i];
-        if (Adapter.Scaled) half[i] = fabsf(Adapter.Scale[i]);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const float* centre = Adapter.Translated ? Adapter.Translation : origin;
+    float half[3] = {1.0f, 1.0f, 1.0f};
+    if (Adapter.Scaled) {
+        for (int i = 0; i < 3; i++) half[i] = fabsf(Adapter.Scale[i]);
     }
     SidePlanes& planes = Adapter.Planes;
-    if (!Adapter.PlanesKnown || memcmp(b.M, planes.Of.M, sizeof b.M) != 0) {
-        MakeSidePlanes(b);
+    if (!Adapter.PlanesKnown || planes.Level != level) {
+        MakeSidePlanes(level);
         KnowCubeExtents(half);
     } else if (half[0] != planes.Half[0] || half[1] != planes.Half[1] || half[2] != planes.Half[2]) {
         KnowCubeExtents(half);
@@ -789,6 +797,7 @@ void ForgetState() {
     Adapter.MatrixMode = GL_MODELVIEW;
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
+    Adapter.PlanesKnown = false;
     DropPending();
     Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
     Adapter.QuickModelView = true;
@@ -897,6 +906,7 @@ void AdapterTakeOver() {
     Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
     KnowQuickModelView();
     glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
+    Adapter.PlanesKnown = false;
     LoadLowerModelView(IDENTITY);
 }
 
@@ -1003,6 +1013,7 @@ void APIENTRY AdapterLoadIdentity() {
         return;
     }
     DropPending();
+    TopChanges();
     Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
 }
 
@@ -1079,7 +1090,9 @@ void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
         glRotatef(angle, x, y, z);
         return;
     }
-    MultiplyMatrix(CurrentModelView(), RotationMatrix(angle, x, y, z));
+    Matrix& top = CurrentModelView();
+    TopChanges();
+    MultiplyMatrix(top, RotationMatrix(angle, x, y, z));
     Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
@@ -1106,6 +1119,7 @@ void APIENTRY AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear,
         return;
     }
     Matrix& top = CurrentModelView();
+    TopChanges();
     LoadLowerModelView(top);
     gluPerspective(fovy, aspect, zNear, zFar);
     glGetFloatv(GL_MODELVIEW_MATRIX, top.M);
