@@ -34,7 +34,10 @@
 // - Quads are transformed to clip space here, by the projection (read back from the GL
 //   underneath) times the model-view, multiplied and rounded as Mesa does, and drawn under
 //   identity matrices. A quad whose four corners all lie beyond one side of the clip volume is
-//   left out; no other clipping is done here.
+//   left out; no other clipping is done here. Where the cube [-1, 1]^3 of the model-view matrix
+//   lies wholly beyond a side, by a margin far above the rounding of either transform, a quad
+//   whose corners all lie in that cube is left out without transforming them (the core's cells
+//   and cubes): only quads that the test of their corners leaves out, so the pixels are the same.
 // - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
 //   number). A ninth texture, or a full batch, draws the waiting quads first. Quads of different
 //   textures wait side by side only while the depth test decides between them by distance (on,
