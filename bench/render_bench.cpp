@@ -42,8 +42,8 @@ bool PrepareStartOfWorld0(benchmark::State& state) {
 // The quads that the batching layer draws of one frame, as the floor draws them: per texture,
 // (s, t, x, y, z, w) of every corner in clip space, through GL's own matrices from one recorded
 // frame, of every quad that does not lie wholly beyond one side of the clip volume, which the
-// layer leaves out. The same quads in the same grouping, one draw per texture, prepared before
-// timing.
+// layer leaves out: the layer's quads in the layer's form, one draw per texture (the layer cuts a
+// texture's quads into draws of at most 16384), prepared before timing.
 std::map<GLuint, std::vector<float>> FloorQuads;
 int64_t FloorQuadCount = 0, SentQuadCount = 0;
 
