@@ -335,6 +335,12 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
         }
         const Picture direct = DrawScene(false);
         const Picture layered = DrawScene(true);
+        // Quads rejected before their corners are transformed are only ones that the layer's
+        // own test of their corners leaves out: the frame is the same byte for byte.
+        AdapterRejectEarly(false);
+        const Picture everyCornerTransformed = DrawScene(true);
+        AdapterRejectEarly(true);
+        EXPECT_TRUE(layered == everyCornerTransformed) << "early rejection changed the frame";
         const int differing = CountDiffering(layered, direct);
         ASSERT_GT(CountCovered(direct), FRAME_WIDTH * FRAME_HEIGHT / 10);
         if (view.Expected == SAME) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gl_api.h"
+#include "platform/gl_batch/gl_adapter.h"
 #include "support/gl_sequence.h"
 
 namespace {
@@ -165,6 +166,39 @@ struct Generator {
         return step;
     }
 
+    // A cell as the core draws one: a pushed matrix, translated anywhere around the eye and
+    // scaled, with faces of the cube [-1, 1]^3, many of them wholly outside the view, where the
+    // layer rejects them before it transforms their corners, and now and then a face that reaches
+    // out of the cube on one side, which it must transform.
+    Step Cell(Sequence& s) {
+        s.push_back(One(GlOp::PushMatrix));
+        s.push_back(One(GlOp::Translatef, {R.Value(-12, 12), R.Value(-12, 12), R.Value(-16, 4)}));
+        if (R.Chance(80)) s.push_back(One(GlOp::Scalef, {R.Pick({0.5, 0.5, 0.2, 1, -0.5}), R.Pick({0.5, 0.5, 1, -1}), 0.5}));
+        if (R.Chance(20)) s.push_back(One(GlOp::Rotatef, {R.Value(-180, 180), 1, 1, 1}));
+        Step step{Call(GlOp::Begin, {GL_QUADS})};
+        const int faces = 1 + R.Below(3);
+        for (int f = 0; f < faces; f++) {
+            // The face at z = +-1 or of another axis, its corners at +-1, or at +1.25 on one side.
+            const int axis = R.Below(3);
+            const double level = R.Chance(50) ? 1 : -1, reach = R.Chance(15) ? 1.25 : 1;
+            const double corners[4][2] = {{-1, -1}, {reach, -1}, {reach, 1}, {-1, 1}};
+            const double s0 = R.Value(-0.5, 0.5), t0 = R.Value(-0.5, 0.5);
+            const double ds = R.Pick({-1, 1}) * R.Value(0.25, 1), dt = R.Pick({-1, 1}) * R.Value(0.25, 1);
+            for (int c = 0; c < 4; c++) {
+                double v[3];
+                v[axis] = level;
+                v[(axis + 1) % 3] = corners[c][0];
+                v[(axis + 2) % 3] = corners[c][1];
+                const double u = (corners[c][0] + 1) / 2, w = (corners[c][1] + 1) / 2;
+                step.push_back(Call(GlOp::TexCoord2f, {s0 + u * ds, t0 + w * dt}));
+                step.push_back(Call(GlOp::Vertex3f, {v[0], v[1], v[2]}));
+            }
+        }
+        step.push_back(Call(GlOp::End));
+        s.push_back(step);
+        return One(GlOp::PopMatrix);
+    }
+
     Step OtherPrimitive() {
         Step step;
         // GL_POINTS … GL_TRIANGLE_FAN: quads and polygons of corners at random are neither flat
@@ -245,7 +279,7 @@ struct Generator {
 
     Step Any(Sequence& s) {
         const int kind = R.Below(100);
-        if (kind < 30) return Quads();
+        if (kind < 30) return R.Chance(30) ? Cell(s) : Quads();
         if (kind < 38) return OtherPrimitive();
         if (kind < 55) return Matrix();
         if (kind < 80) return State();
@@ -281,10 +315,20 @@ std::vector<SequenceCall> Flatten(const Sequence& s) {
     return calls;
 }
 
+bool SameOutcome(const Outcome& a, const Outcome& b) {
+    return a.Errors == b.Errors && a.Answers == b.Answers && a.Colour == b.Colour && a.Depth == b.Depth;
+}
+
+// Against GL, and the layer against itself with every corner transformed, which must give the
+// very same bytes: quads rejected early are only ones that its test of their corners leaves out.
 std::string Difference(const Sequence& s) {
     const std::vector<SequenceCall> calls = Flatten(s);
-    return CompareOutcomes(RunSequence(calls, false), RunSequence(calls, true), GROUPING_PIXELS,
-                           ColourGivenInsideBegin(calls));
+    const Outcome layered = RunSequence(calls, true);
+    AdapterRejectEarly(false);
+    const Outcome everyCornerTransformed = RunSequence(calls, true);
+    AdapterRejectEarly(true);
+    if (!SameOutcome(layered, everyCornerTransformed)) return "early rejection changed what the layer gives";
+    return CompareOutcomes(RunSequence(calls, false), layered, GROUPING_PIXELS, ColourGivenInsideBegin(calls));
 }
 
 // Drops steps, and then calls within steps, for as long as the sequence still differs.

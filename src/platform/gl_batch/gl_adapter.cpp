@@ -44,6 +44,21 @@ struct ProjectionRow {
     float Entry[4];
 };
 
+// The six sides of the clip volume as planes in the space of one model-view matrix B: a point p
+// lies beyond side k when Side[k] . (p, 1) > 0, and Bound[k] . (|p|, 1) bounds the magnitude of
+// every term that GL's own transform of p sums for that side (the projection and B taken as
+// their entries' absolute values).
+struct SidePlanes {
+    int32_t Level;  // B is this level of the model-view stack
+    float Side[6][4];
+    float Bound[6][4];
+    // For a cube of these half-edges about any centre, for each side: the plane's value at its
+    // nearest corner less that at the centre's place in B's space (Side[k][3] less how far that
+    // corner lies behind), and the bound's at the centre's place with the cube's extent.
+    float Half[3];
+    float NearestOffset[6], BoundOffset[6];
+};
+
 struct AdapterState {
     GLenum MatrixMode = GL_MODELVIEW;
     Matrix ModelView[MODELVIEW_STACK_DEPTH] = {IDENTITY};
@@ -70,7 +85,19 @@ struct AdapterState {
     uint32_t QuadOutside = ALL_CLIP_SIDES;  // the sides of the clip volume that every corner so far lies beyond
     float S = 0.0f, T = 0.0f;  // current texture coordinate
     float Normal[3] = {0.0f, 0.0f, 1.0f};  // current normal, given to the GL underneath when it needs it
-    float Corners[4][3];  // the open quad's corners so far as they came (their coordinates are in the batch)
+    // The open quad's corners so far as they came, (x, y, z, s, t); their clip-space coordinates
+    // are in the batch from the first corner on that is not rejected early.
+    float Corners[4][5];
+    // The first corners of the open quad that lie in the cube [-1, 1]^3 of a model-view matrix
+    // under which that whole cube lies beyond a side of the clip volume: they are left
+    // untransformed, and the quad, if its other corners do so too, is never transformed at all.
+    int32_t UntransformedCorners = 0;
+    bool EarlyRejection = true;
+    bool CubeSidesKnown = false;
+    uint32_t CubeSides = 0;  // a side that the cube lies beyond under the current model-view, or none
+    int LastRejectingSide = 0;
+    bool PlanesKnown = false;  // and B is still what that level of the stack holds
+    SidePlanes Planes;
 
     // GL's projection matrix, read from GL when a quad needs it after the projection changed,
     // and the projection times the model-view, made when a quad needs it after either changed.
@@ -128,21 +155,32 @@ void ScaleMatrix(float* m, float x, float y, float z) {
     }
 }
 
+// The matrix at the top of the model-view stack is about to be written: side planes made of it
+// are no longer its.
+void TopChanges() {
+    if (Adapter.Planes.Level == Adapter.ModelViewTop) Adapter.PlanesKnown = false;
+}
+
 // Called whenever the top of the model-view stack may have changed.
 void DropPending() {
     Adapter.Pending = Adapter.TopShared = Adapter.Translated = Adapter.Scaled = false;
-    Adapter.ClipKnown = false;
+    Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
-// The same arithmetic, in the same order, as if each call had been applied when it came.
-void MakeTop() {
+// The same arithmetic, in the same order, as if each call had been applied when it came. Kept
+// out of line, as the other calls' rarer ways are, so that the core's usual calls stay a few
+// instructions each.
+[[gnu::noinline]] void MakeTop() {
+    TopChanges();
     Matrix& top = Adapter.ModelView[Adapter.ModelViewTop];
     if (Adapter.TopShared) top = Adapter.ModelView[Adapter.ModelViewTop - 1];
     const float* t = Adapter.Translation;
     const float* s = Adapter.Scale;
     if (Adapter.Translated) TranslateMatrix(top.M, t[0], t[1], t[2]);
     if (Adapter.Scaled) ScaleMatrix(top.M, s[0], s[1], s[2]);
+    const bool sidesKnown = Adapter.CubeSidesKnown;  // the matrix is the same, only made
     DropPending();
+    Adapter.CubeSidesKnown = sidesKnown;
 }
 
 Matrix& CurrentModelView() {
@@ -215,6 +253,7 @@ Matrix RotationMatrix(float angle, float x, float y, float z) {
 void KnowProjection() {
     if (Adapter.ProjectionKnown) return;
     glGetFloatv(GL_PROJECTION_MATRIX, Adapter.Projection.M);
+    Adapter.PlanesKnown = false;
     for (int r = 0; r < 4; r++) {
         ProjectionRow& row = Adapter.ProjectionRows[r];
         row.Count = 0;
@@ -247,12 +286,12 @@ void MakeClipMatrix() {
 
 // The corner in clip space, through the projection times the model-view as GL drivers multiply
 // them, so that the picture's edge ties fall as they do in the driver's own transform.
-BatchVertex ClipVertex(float x, float y, float z) {
+BatchVertex ClipVertex(float x, float y, float z, float s, float t) {
     if (Adapter.Pending) MakeTop();
     if (!Adapter.ClipKnown) MakeClipMatrix();
     const float* m = Adapter.Clip.M;
-    return BatchVertex{Adapter.S,
-                       Adapter.T,
+    return BatchVertex{s,
+                       t,
                        m[0] * x + m[4] * y + m[8] * z + m[12],
                        m[1] * x + m[5] * y + m[9] * z + m[13],
                        m[2] * x + m[6] * y + m[10] * z + m[14],
@@ -266,6 +305,129 @@ uint32_t ClipSidesBeyond(const BatchVertex& v) {
     const float w = v.W;
     return (v.X > w ? 1u : 0u) | (v.X < -w ? 2u : 0u) | (v.Y > w ? 4u : 0u) | (v.Y < -w ? 8u : 0u) |
            (v.Z > w ? 16u : 0u) | (v.Z < -w ? 32u : 0u);
+}
+
+// Rounding in GL's transform and in the planes' sums is far below this share of the terms'
+// magnitude, so a corner whose plane value exceeds it lies beyond that side in GL's own
+// coordinates too, and the batches' exact test would have left its quad out as well.
+constexpr float REJECTION_MARGIN = 1.0e-4f;
+// Beyond these magnitudes rounding to zero or to infinity would make the margin unsound.
+constexpr float SMALLEST_REJECTED_MAGNITUDE = 1.0e-30f, LARGEST_REJECTED_MAGNITUDE = 1.0e30f;
+
+// The clip volume's sides as planes of B's space, for the projection as the layer knows it.
+void MakeSidePlanes(int32_t level) {
+    const Matrix& b = Adapter.ModelView[level];
+    Adapter.Planes.Level = level;
+    const float* p = Adapter.Projection.M;
+    float product[4][4], bound[4][4];  // P * B and |P| * |B|, by row and column
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            float sum = 0.0f, magnitude = 0.0f;
+            for (int k = 0; k < 4; k++) {
+                sum += p[k * 4 + r] * b.M[c * 4 + k];
+                magnitude += fabsf(p[k * 4 + r]) * fabsf(b.M[c * 4 + k]);
+            }
+            product[r][c] = sum;
+            bound[r][c] = magnitude;
+        }
+    }
+    // Side 2a + 0 is x_a > w, side 2a + 1 is x_a < -w, as ClipSidesBeyond numbers them.
+    for (int a = 0; a < 3; a++) {
+        for (int c = 0; c < 4; c++) {
+            Adapter.Planes.Side[2 * a][c] = product[a][c] - product[3][c];
+            Adapter.Planes.Side[2 * a + 1][c] = -product[a][c] - product[3][c];
+            Adapter.Planes.Bound[2 * a][c] = Adapter.Planes.Bound[2 * a + 1][c] = bound[a][c] + bound[3][c];
+        }
+    }
+    Adapter.PlanesKnown = true;
+}
+
+void KnowCubeExtents(const float* half) {
+    SidePlanes& planes = Adapter.Planes;
+    for (int i = 0; i < 3; i++) planes.Half[i] = half[i];
+    for (int k = 0; k < 6; k++) {
+        const float* side = planes.Side[k];
+        const float* bound = planes.Bound[k];
+        planes.NearestOffset[k] = side[3] - (fabsf(side[0]) * half[0] + fabsf(side[1]) * half[1] + fabsf(side[2]) * half[2]);
+        planes.BoundOffset[k] = bound[3] + bound[0] * half[0] + bound[1] * half[1] + bound[2] * half[2];
+    }
+}
+
+// Whether the whole cube about centre, of the half-edges of the extents, lies beyond side k,
+// with the margin above to spare.
+bool CubeBeyondSide(int k, const float* centre) {
+    const SidePlanes& planes = Adapter.Planes;
+    const float* side = planes.Side[k];
+    const float* bound = planes.Bound[k];
+    const float nearest = side[0] * centre[0] + side[1] * centre[1] + side[2] * centre[2] + planes.NearestOffset[k];
+    const float magnitude =
+        bound[0] * fabsf(centre[0]) + bound[1] * fabsf(centre[1]) + bound[2] * fabsf(centre[2]) + planes.BoundOffset[k];
+    return magnitude > SMALLEST_REJECTED_MAGNITUDE && magnitude < LARGEST_REJECTED_MAGNITUDE &&
+           nearest > REJECTION_MARGIN * magnitude;
+}
+
+// A side of the clip volume that the cube [-1, 1]^3 lies beyond under the current model-view
+// matrix, B times the waiting translation and scale, or none. One side is enough to reject a
+// quad; the side found last is tried first, since neighbouring cells mostly share it.
+[[gnu::noinline]] void KnowCubeSides() {
+    Adapter.CubeSidesKnown = true;
+    Adapter.CubeSides = 0;
+    if (!Adapter.EarlyRejection) return;
+    KnowProjection();
+    const int32_t level = Adapter.Pending && Adapter.TopShared ? Adapter.ModelViewTop - 1 : Adapter.ModelViewTop;
+    // The cube's centre and half-edges in B's space.
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const float* centre = Adapter.Translated ? Adapter.Translation : origin;
+    float half[3] = {1.0f, 1.0f, 1.0f};
+    if (Adapter.Scaled) {
+        for (int i = 0; i < 3; i++) half[i] = fabsf(Adapter.Scale[i]);
+    }
+    SidePlanes& planes = Adapter.Planes;
+    if (!Adapter.PlanesKnown || planes.Level != level) {
+        MakeSidePlanes(level);
+        KnowCubeExtents(half);
+    } else if (half[0] != planes.Half[0] || half[1] != planes.Half[1] || half[2] != planes.Half[2]) {
+        KnowCubeExtents(half);
+    }
+    int k = Adapter.LastRejectingSide;
+    for (int n = 0; n < 6; n++, k = k == 5 ? 0 : k + 1) {
+        if (CubeBeyondSide(k, centre)) {
+            Adapter.LastRejectingSide = k;
+            Adapter.CubeSides = 1u << k;
+            return;
+        }
+    }
+}
+
+bool InUnitCube(float x, float y, float z) { return fabsf(x) <= 1.0f && fabsf(y) <= 1.0f && fabsf(z) <= 1.0f; }
+
+// The corners of the open quad that were left untransformed get their clip-space coordinates,
+// and the quad its exact sides, as if each had been transformed when it came.
+void TransformUntransformedCorners() {
+    BatchVertex* slot = &Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4];
+    Adapter.QuadOutside = ALL_CLIP_SIDES;
+    for (int32_t k = 0; k < Adapter.UntransformedCorners; k++) {
+        const float* c = Adapter.Corners[k];
+        slot[k] = ClipVertex(c[0], c[1], c[2], c[3], c[4]);
+        Adapter.QuadOutside &= ClipSidesBeyond(slot[k]);
+    }
+    Adapter.UntransformedCorners = 0;
+}
+
+// The open quad's newest corner is transformed into its batch (with those before it that were
+// left untransformed); at its fourth corner the quad is kept unless it lies wholly beyond a side.
+[[gnu::noinline]] void TransformCorner() {
+    if (Adapter.UntransformedCorners > 0) TransformUntransformedCorners();
+    const float* c = Adapter.Corners[Adapter.CornerCount];
+    BatchVertex& corner = Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4 + Adapter.CornerCount];
+    corner = ClipVertex(c[0], c[1], c[2], c[3], c[4]);
+    Adapter.QuadOutside &= ClipSidesBeyond(corner);
+    if (++Adapter.CornerCount == 4) {
+        // A quad wholly beyond one side of the clip volume is overwritten by the next one.
+        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
+        Adapter.CornerCount = 0;
+    }
 }
 
 // Quads from client memory in one draw, in clip space: the GL underneath holds an identity
@@ -370,7 +532,7 @@ bool KnownMatrixMode(GLenum mode) { return mode == GL_MODELVIEW || mode == GL_PR
 // Any matrix call outside the model-view mode may change the projection (gluPerspective multiplies
 // whichever matrix is current); in the texture mode it marks the texture matrix as used.
 void ForgetProjection() {
-    Adapter.ProjectionKnown = Adapter.ClipKnown = false;
+    Adapter.ProjectionKnown = Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
     if (Adapter.MatrixMode == GL_TEXTURE) Adapter.TextureMatrixUsed = true;
 }
 
@@ -383,7 +545,7 @@ void LoadLowerModelView(const Matrix& m) {
 
 // GL refuses a call with GL_INVALID_OPERATION: the GL underneath is made to refuse one too, so
 // that glGetError answers as GL would. The browser's emulation keeps no such errors.
-void RaiseInvalidOperation() {
+[[gnu::noinline]] void RaiseInvalidOperation() {
 #ifndef __EMSCRIPTEN__
     if (Adapter.Straight) {
         glMatrixMode(GL_MODELVIEW);  // refused between the GL underneath's own glBegin and glEnd
@@ -402,7 +564,7 @@ bool RefusedInBegin() {
 }
 
 // The GL underneath raises the stack error of the model-view stack, its own stack left as it was.
-void RaiseStackError(bool overflow) {
+[[gnu::noinline]] void RaiseStackError(bool overflow) {
 #ifndef __EMSCRIPTEN__
     GLint depth = 1, most = MODELVIEW_STACK_DEPTH;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
@@ -501,13 +663,11 @@ void BeginStraight(GLenum mode) {
 // corners so far go to the GL underneath again, each with its texture coordinate.
 void QuadsStraightFromHere() {
     const int32_t corners = Adapter.CornerCount;
-    // The open quad lies past the batch's quads, which stays so while those are drawn.
-    const BatchVertex* batched = &Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4];
-    Adapter.CornerCount = 0;
+    Adapter.CornerCount = Adapter.UntransformedCorners = 0;
     BeginStraight(GL_QUADS);
     for (int32_t k = 0; k < corners; k++) {
         const float* c = Adapter.Corners[k];
-        glTexCoord2f(batched[k].S, batched[k].T);
+        glTexCoord2f(c[3], c[4]);
         glVertex3f(c[0], c[1], c[2]);
     }
     glTexCoord2f(Adapter.S, Adapter.T);
@@ -637,6 +797,7 @@ void ForgetState() {
     Adapter.MatrixMode = GL_MODELVIEW;
     Adapter.ModelView[0] = IDENTITY;
     Adapter.ModelViewTop = 0;
+    Adapter.PlanesKnown = false;
     DropPending();
     Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
     Adapter.QuickModelView = true;
@@ -666,7 +827,7 @@ const GLenum TAKEN_OVER_CAPS[] = {
 }  // namespace
 
 // Afterwards the GL underneath has the core's texture bound again, for the call that follows.
-void AdapterFlush() {
+[[gnu::noinline]] void AdapterFlush() {
     DrawBatches(nullptr);
     BindLowerTexture(Adapter.BoundTexture);
 }
@@ -679,6 +840,11 @@ void AdapterShowLastPicture() {
 }
 
 bool AdapterInUse() { return Gl.Begin == AdapterBegin; }
+
+void AdapterRejectEarly(bool reject) {
+    Adapter.EarlyRejection = reject;
+    Adapter.CubeSidesKnown = false;
+}
 
 void AdapterTransfersAsInTheBrowser(bool asInTheBrowser) {
     AdapterFlush();
@@ -740,18 +906,12 @@ void AdapterTakeOver() {
     Adapter.InBegin = Adapter.Straight = Adapter.Batching = false;
     KnowQuickModelView();
     glGetFloatv(GL_MODELVIEW_MATRIX, Adapter.ModelView[0].M);
+    Adapter.PlanesKnown = false;
     LoadLowerModelView(IDENTITY);
 }
 
-void APIENTRY AdapterBegin(GLenum mode) {
-    if (mode == GL_QUADS && !Adapter.InBegin && Adapter.OtherCapCount == 0) {  // the core's, batched
-        Adapter.InBegin = Adapter.Batching = true;
-        Adapter.QuickModelView = false;
-        Adapter.Batch = nullptr;
-        Adapter.CornerCount = 0;
-        Adapter.QuadOutside = ALL_CLIP_SIDES;
-        return;
-    }
+// Any glBegin but the core's usual one.
+[[gnu::noinline]] void BeginOtherwise(GLenum mode) {
     if (RefusedInBegin()) return;
     if (mode > GL_POLYGON) {
         AdapterFlush();
@@ -761,9 +921,21 @@ void APIENTRY AdapterBegin(GLenum mode) {
     Adapter.InBegin = Adapter.Batching = true;
     Adapter.Straight = Adapter.QuickModelView = false;
     Adapter.Batch = nullptr;
-    Adapter.CornerCount = 0;
+    Adapter.CornerCount = Adapter.UntransformedCorners = 0;
     Adapter.QuadOutside = ALL_CLIP_SIDES;
     if (mode != GL_QUADS || !QuadsBatchable()) BeginStraight(mode);
+}
+
+void APIENTRY AdapterBegin(GLenum mode) {
+    if (mode == GL_QUADS && !Adapter.InBegin && Adapter.OtherCapCount == 0) {  // the core's, batched
+        Adapter.InBegin = Adapter.Batching = true;
+        Adapter.QuickModelView = false;
+        Adapter.Batch = nullptr;
+        Adapter.CornerCount = Adapter.UntransformedCorners = 0;
+        Adapter.QuadOutside = ALL_CLIP_SIDES;
+        return;
+    }
+    BeginOtherwise(mode);
 }
 
 // An unfinished quad is dropped, as GL drops it.
@@ -789,19 +961,21 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         if (Adapter.Straight) glVertex3f(x, y, z);
         return;
     }
-    BatchVertex& corner = NextCorner();
-    corner = ClipVertex(x, y, z);
-    Adapter.QuadOutside &= ClipSidesBeyond(corner);
-    float* kept = Adapter.Corners[Adapter.CornerCount];
+    const int32_t k = Adapter.CornerCount;
+    float* kept = Adapter.Corners[k];
     kept[0] = x;
     kept[1] = y;
     kept[2] = z;
-    if (++Adapter.CornerCount == 4) {
-        // A quad wholly beyond one side of the clip volume is overwritten by the next one.
-        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
-        Adapter.QuadOutside = ALL_CLIP_SIDES;
-        Adapter.CornerCount = 0;
+    kept[3] = Adapter.S;
+    kept[4] = Adapter.T;
+    if (k == 0) NextCorner();  // every quad, rejected or not, takes its batch as it comes
+    if (!Adapter.CubeSidesKnown) KnowCubeSides();
+    if (Adapter.UntransformedCorners == k && Adapter.CubeSides != 0 && InUnitCube(x, y, z)) {
+        Adapter.UntransformedCorners = Adapter.CornerCount = k + 1;
+        if (k == 3) Adapter.UntransformedCorners = Adapter.CornerCount = 0;  // the quad is left out
+        return;
     }
+    TransformCorner();
 }
 
 void APIENTRY AdapterTexCoord2f(GLfloat s, GLfloat t) {
@@ -839,6 +1013,7 @@ void APIENTRY AdapterLoadIdentity() {
         return;
     }
     DropPending();
+    TopChanges();
     Adapter.ModelView[Adapter.ModelViewTop] = IDENTITY;
 }
 
@@ -853,6 +1028,7 @@ void APIENTRY AdapterPushMatrix() {
         if (Adapter.Pending) MakeTop();
         Adapter.ModelViewTop++;
         Adapter.Pending = Adapter.TopShared = true;
+        Adapter.CubeSidesKnown = false;
     } else {
         RaiseStackError(true);
     }
@@ -887,6 +1063,7 @@ void APIENTRY AdapterTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     Adapter.Translation[1] = y;
     Adapter.Translation[2] = z;
     Adapter.Pending = Adapter.Translated = true;
+    Adapter.CubeSidesKnown = false;
 }
 
 void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
@@ -902,6 +1079,7 @@ void APIENTRY AdapterScalef(GLfloat x, GLfloat y, GLfloat z) {
     Adapter.Scale[1] = y;
     Adapter.Scale[2] = z;
     Adapter.Pending = Adapter.Scaled = true;
+    Adapter.CubeSidesKnown = false;
 }
 
 void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
@@ -912,8 +1090,10 @@ void APIENTRY AdapterRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
         glRotatef(angle, x, y, z);
         return;
     }
-    MultiplyMatrix(CurrentModelView(), RotationMatrix(angle, x, y, z));
-    Adapter.ClipKnown = false;
+    Matrix& top = CurrentModelView();
+    TopChanges();
+    MultiplyMatrix(top, RotationMatrix(angle, x, y, z));
+    Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
 // Binding needs no flush: each texture's quads wait in a batch of their own, and the GL
@@ -939,11 +1119,12 @@ void APIENTRY AdapterPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear,
         return;
     }
     Matrix& top = CurrentModelView();
+    TopChanges();
     LoadLowerModelView(top);
     gluPerspective(fovy, aspect, zNear, zFar);
     glGetFloatv(GL_MODELVIEW_MATRIX, top.M);
     LoadLowerModelView(IDENTITY);
-    Adapter.ClipKnown = false;
+    Adapter.ClipKnown = Adapter.CubeSidesKnown = false;
 }
 
 void APIENTRY AdapterPixelZoom(GLfloat xfactor, GLfloat yfactor) {

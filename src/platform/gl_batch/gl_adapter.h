@@ -34,7 +34,10 @@
 // - Quads are transformed to clip space here, by the projection (read back from the GL
 //   underneath) times the model-view, multiplied and rounded as Mesa does, and drawn under
 //   identity matrices. A quad whose four corners all lie beyond one side of the clip volume is
-//   left out; no other clipping is done here.
+//   left out; no other clipping is done here. Where the cube [-1, 1]^3 of the model-view matrix
+//   lies wholly beyond a side, by a margin far above the rounding of either transform, a quad
+//   whose corners all lie in that cube is left out without transforming them (the core's cells
+//   and cubes): only quads that the test of their corners leaves out, so the pixels are the same.
 // - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
 //   number). A ninth texture, or a full batch, draws the waiting quads first. Quads of different
 //   textures wait side by side only while the depth test decides between them by distance (on,
@@ -84,6 +87,12 @@ void AdapterFlush();
 // Draws the last glDrawPixels picture again, as it was drawn, over whatever the core has drawn
 // since: for a page whose canvas outlives the program's last window (the browser's transfers).
 void AdapterShowLastPicture();
+
+// Whether quads are rejected before their corners are transformed, when the cube [-1, 1]^3 of
+// the model-view matrix that they are given under lies wholly beyond a side of the clip volume
+// (on by default). Off, every corner is transformed; the frames are the same byte for byte, which
+// the tests check.
+void AdapterRejectEarly(bool reject);
 
 // The pixel transfers as the browser program makes them (glDrawPixels as a textured quad, GL_RGB
 // reads as RGBA strips), or handed to GL's own (the desktop's default); the tests make them the
