@@ -106,8 +106,7 @@ focus_window "$id"
 # Key 2's world no longer shows the start view's ceiling, so the load can be told from it.
 other_world_shown() {
     local ceiling
-    picture other_world
-    ceiling=$("$build/tests/picture_colours" "$work/other_world.ppm" "$debian/usr/share/games/zul/bmp_cube/brickold2.bmp")
+    ceiling=$(ceiling_pixels other_world "$debian/usr/share/games/zul")
     seen="$ceiling pixels of the start view's ceiling"
     [ "$ceiling" -lt 61440 ]
 }

@@ -516,10 +516,16 @@ picture() {
     convert "$work/$1.png" -crop 960x720+0+0 +repage -sample 320x240 "$work/$1.ppm"
 }
 
+# ceiling_pixels NAME RUN_FOLDER: takes picture NAME and prints how many of its 76800 pixels show
+# colours of the start view's ceiling, RUN_FOLDER/bmp_cube/brickold2.bmp.
+ceiling_pixels() {
+    picture "$1"
+    "$build/tests/picture_colours" "$work/$1.ppm" "$2/bmp_cube/brickold2.bmp"
+}
+
 start_view_shown() {
     local shown
-    picture start
-    shown=$("$build/tests/picture_colours" "$work/start.ppm" "$1/bmp_cube/brickold2.bmp")
+    shown=$(ceiling_pixels start "$1")
     seen="$shown of 76800 pixels showing brickold2.bmp (at least 61440 expected)"
     [ "$shown" -ge 61440 ]
 }
