@@ -17,6 +17,10 @@ constexpr int32_t MAX_TRACKED_TEXTURES = 64;
 constexpr int32_t READ_STRIP_BYTES = 320 * 240 * 4;  // a whole frame in one strip
 constexpr uint32_t ALL_CLIP_SIDES = 0x3f;
 constexpr int32_t MAX_OTHER_CAPS = 32;
+// Where quads of batches after the first may give fragments, looked up by tiles of the viewport.
+constexpr int32_t TILE_COLUMNS = 32, TILE_ROWS = 32;
+constexpr int32_t MAX_SHAPES = 16384;
+constexpr int32_t MAX_TILE_ENTRIES = 65536;
 
 // Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
 struct Matrix {
@@ -34,7 +38,26 @@ struct BatchVertex {
 struct QuadBatch {
     GLuint Texture;
     int32_t QuadCount;
+    int32_t UnboundedCount;  // quads with a corner at or behind the eye, whose place is not known
     BatchVertex Vertices[MAX_BATCH_QUADS * 4];
+};
+
+// Where on the window a quad may give fragments, and at what depths: its corners in window
+// coordinates (or its bounding box where they do not make a convex quad), counter-clockwise, and
+// the plane of its depths, each within the margins that the driver's rounding may add.
+struct QuadShape {
+    float X[4], Y[4];
+    float MinX, MinY, MaxX, MaxY;
+    float MinZ, MaxZ;
+    bool HasPlane;  // depth = Z0 + GradX (x - X[0]) + GradY (y - Y[0]), within PlaneMargin
+    float Z0, GradX, GradY, PlaneMargin;
+    int32_t Batch;
+    uint32_t Stamp;  // the last look-up that tested it, so that one reached by several tiles is tested once
+};
+
+struct TileEntry {
+    int32_t Shape;
+    int32_t Next;  // the tile's next entry plus one, 0 at the last
 };
 
 // One row of the projection as its entries other than zero, in the order of their columns.
@@ -110,7 +133,23 @@ struct AdapterState {
     GLuint Textures[MAX_TRACKED_TEXTURES];  // the names handed out, deleted with the context
     int32_t TextureCount = 0;
 
+    // What the quads' places on the window are measured against, taken from GL with the context.
+    GLint Viewport[4] = {0, 0, 0, 0};
+    float DepthNear = 0.0f, DepthFar = 1.0f;
+    float Snap = 1.0f;  // the driver's grid of corner positions, in pixels
+    float DepthMargin = 1.0f;  // a depth difference the driver's rounding may take away
+    bool Multisampled = false;
+    bool DepthBuffer = false;
+
     QuadBatch Batches[MAX_BATCHES];
+    // The waiting quads of every batch but the first, by the tiles their bounding boxes touch: a
+    // quad of an earlier batch is drawn before them, and must not tie with any of them in depth.
+    QuadShape Shapes[MAX_SHAPES];
+    int32_t ShapeCount = 0;
+    uint32_t Stamp = 0;
+    int32_t TileHead[TILE_ROWS * TILE_COLUMNS] = {};  // each tile's first entry plus one, 0 when empty
+    TileEntry TileEntries[MAX_TILE_ENTRIES];
+    int32_t TileEntryCount = 0;
     uint8_t Strip[READ_STRIP_BYTES];
 };
 
@@ -290,11 +329,20 @@ void DrawBatch(QuadBatch& batch) {
     BindLowerTexture(batch.Texture);
     DrawQuads(batch.Vertices, batch.QuadCount);
     batch.QuadCount = 0;
+    batch.UnboundedCount = 0;
 }
 
-// The waiting quads of one batch, or of all when batch is null, under an identity projection;
-// GL's projection is put back afterwards.
-void DrawBatches(QuadBatch* only) {
+void ForgetShapes() {
+    if (Adapter.TileEntryCount > 0) {
+        for (int32_t& head : Adapter.TileHead) head = 0;
+    }
+    Adapter.ShapeCount = 0;
+    Adapter.TileEntryCount = 0;
+}
+
+// The waiting quads, batch after batch, under an identity projection; GL's projection is put back
+// afterwards.
+void DrawBatches() {
     bool any = false;
     for (QuadBatch& batch : Adapter.Batches) any = any || batch.QuadCount > 0;
     if (!any) return;
@@ -302,23 +350,278 @@ void DrawBatches(QuadBatch* only) {
     if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     for (QuadBatch& batch : Adapter.Batches) {
-        if (batch.QuadCount > 0 && (!only || only == &batch)) DrawBatch(batch);
+        if (batch.QuadCount > 0) DrawBatch(batch);
     }
+    ForgetShapes();
     glLoadMatrixf(Adapter.Projection.M);
     if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(Adapter.MatrixMode);
 }
 
 // Whether quads of different textures may be drawn by texture instead of in the order they came:
-// only when the depth test alone decides between them, and decides by distance.
+// only when the depth test alone decides between them, and decides by distance, so that only
+// fragments of the same depth (ties, which AddQuad keeps apart) depend on the order. Fragments
+// made by covered area (smooth polygons) or moved in depth (polygon offset) are not placed by
+// QuadShape, so they keep the order.
 bool OrderFree() {
-    if (!Adapter.DepthTestEnabled || Adapter.BlendEnabled) return false;
+    if (!Adapter.DepthTestEnabled || !Adapter.DepthBuffer || Adapter.BlendEnabled) return false;
     const GLenum f = Adapter.DepthFunc;
     if (f != GL_LESS && f != GL_LEQUAL && f != GL_GREATER && f != GL_GEQUAL) return false;
     for (int32_t k = 0; k < Adapter.OtherCapCount; k++) {
         const GLenum cap = Adapter.OtherCaps[k];
-        if (cap == GL_STENCIL_TEST || cap == GL_COLOR_LOGIC_OP || cap == GL_INDEX_LOGIC_OP) return false;
+        if (cap == GL_STENCIL_TEST || cap == GL_COLOR_LOGIC_OP || cap == GL_INDEX_LOGIC_OP ||
+            cap == GL_POLYGON_SMOOTH || cap == GL_POLYGON_OFFSET_FILL) {
+            return false;
+        }
     }
     return true;
+}
+
+float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
+
+// The quad's place on the window from its clip-space corners, through the viewport and the depth
+// range as the driver maps them. False for a corner at or behind the eye, whose image is unbounded.
+bool MakeShape(const BatchVertex* v, QuadShape& shape) {
+    const float halfWidth = 0.5f * static_cast<float>(Adapter.Viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(Adapter.Viewport[3]);
+    const float centreX = static_cast<float>(Adapter.Viewport[0]) + halfWidth;
+    const float centreY = static_cast<float>(Adapter.Viewport[1]) + halfHeight;
+    const float halfDepth = 0.5f * (Adapter.DepthFar - Adapter.DepthNear);
+    const float centreZ = Adapter.DepthNear + halfDepth;
+    float x[4], y[4], z[4];
+    for (int k = 0; k < 4; k++) {
+        if (!(v[k].W > 0.0f)) return false;
+        const float inverse = 1.0f / v[k].W;
+        x[k] = centreX + v[k].X * inverse * halfWidth;
+        y[k] = centreY + v[k].Y * inverse * halfHeight;
+        z[k] = centreZ + v[k].Z * inverse * halfDepth;
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k]) || !std::isfinite(z[k])) return false;
+    }
+    shape.MinX = fminf(fminf(x[0], x[1]), fminf(x[2], x[3]));
+    shape.MaxX = fmaxf(fmaxf(x[0], x[1]), fmaxf(x[2], x[3]));
+    shape.MinY = fminf(fminf(y[0], y[1]), fminf(y[2], y[3]));
+    shape.MaxY = fmaxf(fmaxf(y[0], y[1]), fmaxf(y[2], y[3]));
+    shape.MinZ = fminf(fminf(z[0], z[1]), fminf(z[2], z[3]));
+    shape.MaxZ = fmaxf(fmaxf(z[0], z[1]), fmaxf(z[2], z[3]));
+    // Convex when every turn goes the same way; otherwise the bounding box stands for the quad,
+    // since the driver may cut it into triangles along either diagonal.
+    int turns = 0;
+    for (int k = 0; k < 4; k++) {
+        const int a = (k + 1) % 4, b = (k + 2) % 4;
+        const float turn = Cross(x[a] - x[k], y[a] - y[k], x[b] - x[a], y[b] - y[a]);
+        turns += turn > 0.0f ? 1 : (turn < 0.0f ? -1 : 0);
+    }
+    shape.HasPlane = false;
+    if (turns == 4 || turns == -4) {
+        for (int k = 0; k < 4; k++) {
+            const int from = turns > 0 ? k : 3 - k;  // counter-clockwise
+            shape.X[k] = x[from];
+            shape.Y[k] = y[from];
+        }
+        // The plane of the first three corners; the fourth's distance from it widens the margin.
+        const float ax = x[1] - x[0], ay = y[1] - y[0], az = z[1] - z[0];
+        const float bx = x[2] - x[0], by = y[2] - y[0], bz = z[2] - z[0];
+        const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const float gradX = -nx / nz, gradY = -ny / nz;
+        const float fourth = z[0] + gradX * (x[3] - x[0]) + gradY * (y[3] - y[0]);
+        const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin + (fabsf(gradX) + fabsf(gradY)) * 4.0f * Adapter.Snap;
+        if (std::isfinite(margin) && margin < shape.MaxZ - shape.MinZ) {
+            shape.HasPlane = true;
+            shape.Z0 = z[0] + gradX * (shape.X[0] - x[0]) + gradY * (shape.Y[0] - y[0]);
+            shape.GradX = gradX;
+            shape.GradY = gradY;
+            shape.PlaneMargin = margin;
+        }
+    } else {
+        const float boxX[4] = {shape.MinX, shape.MaxX, shape.MaxX, shape.MinX};
+        const float boxY[4] = {shape.MinY, shape.MinY, shape.MaxY, shape.MaxY};
+        for (int k = 0; k < 4; k++) {
+            shape.X[k] = boxX[k];
+            shape.Y[k] = boxY[k];
+        }
+    }
+    return true;
+}
+
+// The lowest and highest depth the quad may give at a point of the window near it.
+void DepthBounds(const QuadShape& shape, float x, float y, float& low, float& high) {
+    if (shape.HasPlane) {
+        const float z = shape.Z0 + shape.GradX * (x - shape.X[0]) + shape.GradY * (y - shape.Y[0]);
+        low = z - shape.PlaneMargin;
+        high = z + shape.PlaneMargin;
+    } else {
+        low = shape.MinZ - Adapter.DepthMargin;
+        high = shape.MaxZ + Adapter.DepthMargin;
+    }
+}
+
+// Whether some pixel centre (i + 0.5) lies in [low, high].
+bool PixelCentreWithin(float low, float high) { return floorf(high - 0.5f) >= ceilf(low - 0.5f); }
+
+// Whether the two quads may give one pixel the same depth. The driver moves corners by up to half
+// its grid: every fragment of a lies within a snap of a's polygon, so any pixel that both cover
+// lies within a snap of the part of a's polygon that lies within two snaps of b's.
+bool MayTie(const QuadShape& a, const QuadShape& b) {
+    const float snap = Adapter.Snap, reach = 2.0f * snap;
+    if (a.MinX > b.MaxX + reach || b.MinX > a.MaxX + reach || a.MinY > b.MaxY + reach || b.MinY > a.MaxY + reach) {
+        return false;
+    }
+    if (a.MinZ > b.MaxZ + 2.0f * Adapter.DepthMargin || b.MinZ > a.MaxZ + 2.0f * Adapter.DepthMargin) return false;
+    // a's polygon clipped by each side of b's, moved out by two snaps.
+    float px[12], py[12], qx[12], qy[12];
+    int count = 4;
+    for (int k = 0; k < 4; k++) {
+        px[k] = a.X[k];
+        py[k] = a.Y[k];
+    }
+    for (int side = 0; side < 4 && count > 0; side++) {
+        const float sx = b.X[side], sy = b.Y[side];
+        const float dx = b.X[(side + 1) % 4] - sx, dy = b.Y[(side + 1) % 4] - sy;
+        const float slack = reach * sqrtf(dx * dx + dy * dy);
+        int kept = 0;
+        for (int k = 0; k < count; k++) {
+            const int next = (k + 1) % count;
+            const float here = Cross(dx, dy, px[k] - sx, py[k] - sy) + slack;
+            const float there = Cross(dx, dy, px[next] - sx, py[next] - sy) + slack;
+            if (here >= 0.0f) {
+                qx[kept] = px[k];
+                qy[kept++] = py[k];
+            }
+            if ((here >= 0.0f) != (there >= 0.0f)) {
+                const float t = here / (here - there);
+                qx[kept] = px[k] + t * (px[next] - px[k]);
+                qy[kept++] = py[k] + t * (py[next] - py[k]);
+            }
+        }
+        count = kept;
+        for (int k = 0; k < count; k++) {
+            px[k] = qx[k];
+            py[k] = qy[k];
+        }
+    }
+    if (count == 0) return false;
+    float minX = px[0], maxX = px[0], minY = py[0], maxY = py[0];
+    for (int k = 1; k < count; k++) {
+        minX = fminf(minX, px[k]);
+        maxX = fmaxf(maxX, px[k]);
+        minY = fminf(minY, py[k]);
+        maxY = fmaxf(maxY, py[k]);
+    }
+    // Without multisampling a pixel is covered only where its centre is.
+    if (!Adapter.Multisampled && (!PixelCentreWithin(minX - snap, maxX + snap) || !PixelCentreWithin(minY - snap, maxY + snap))) {
+        return false;
+    }
+    // Over that part, one quad lying wholly nearer than the other (the difference of two planes
+    // is least at a corner of the part).
+    bool aNearer = true, bNearer = true;
+    for (int k = 0; k < count; k++) {
+        float aLow, aHigh, bLow, bHigh;
+        DepthBounds(a, px[k], py[k], aLow, aHigh);
+        DepthBounds(b, px[k], py[k], bLow, bHigh);
+        aNearer = aNearer && aHigh < bLow;
+        bNearer = bNearer && bHigh < aLow;
+    }
+    return !aNearer && !bNearer;
+}
+
+void TileSpan(float low, float high, GLint origin, GLint size, int32_t tiles, int32_t& first, int32_t& last) {
+    const float scale = size > 0 ? static_cast<float>(tiles) / static_cast<float>(size) : 0.0f;
+    const float a = (low - static_cast<float>(origin)) * scale, b = (high - static_cast<float>(origin)) * scale;
+    first = a <= 0.0f ? 0 : (a >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(a));
+    last = b <= 0.0f ? 0 : (b >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(b));
+}
+
+void ShapeTiles(const QuadShape& shape, int32_t& column0, int32_t& column1, int32_t& row0, int32_t& row1) {
+    const float reach = 2.0f * Adapter.Snap;
+    TileSpan(shape.MinX - reach, shape.MaxX + reach, Adapter.Viewport[0], Adapter.Viewport[2], TILE_COLUMNS, column0, column1);
+    TileSpan(shape.MinY - reach, shape.MaxY + reach, Adapter.Viewport[1], Adapter.Viewport[3], TILE_ROWS, row0, row1);
+}
+
+// Whether a quad of the batch may give a pixel the depth that a waiting quad of a batch drawn after
+// it gives.
+bool MayTieWithLater(const QuadShape& shape, int32_t batch) {
+    for (int32_t later = batch + 1; later < MAX_BATCHES; later++) {
+        if (Adapter.Batches[later].UnboundedCount > 0) return true;
+    }
+    const uint32_t stamp = ++Adapter.Stamp;
+    int32_t column0, column1, row0, row1;
+    ShapeTiles(shape, column0, column1, row0, row1);
+    for (int32_t row = row0; row <= row1; row++) {
+        for (int32_t column = column0; column <= column1; column++) {
+            for (int32_t entry = Adapter.TileHead[row * TILE_COLUMNS + column]; entry != 0;) {
+                const TileEntry& e = Adapter.TileEntries[entry - 1];
+                entry = e.Next;
+                QuadShape& other = Adapter.Shapes[e.Shape];
+                if (other.Batch <= batch || other.Stamp == stamp) continue;
+                other.Stamp = stamp;
+                if (MayTie(shape, other)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Kept for the quads of earlier batches that come later; false when there is no room.
+bool KeepShape(const QuadShape& shape, int32_t batch) {
+    int32_t column0, column1, row0, row1;
+    ShapeTiles(shape, column0, column1, row0, row1);
+    const int32_t entries = (column1 - column0 + 1) * (row1 - row0 + 1);
+    if (Adapter.ShapeCount == MAX_SHAPES || Adapter.TileEntryCount + entries > MAX_TILE_ENTRIES) return false;
+    const int32_t index = Adapter.ShapeCount++;
+    Adapter.Shapes[index] = shape;
+    Adapter.Shapes[index].Batch = batch;
+    Adapter.Shapes[index].Stamp = Adapter.Stamp;
+    for (int32_t row = row0; row <= row1; row++) {
+        for (int32_t column = column0; column <= column1; column++) {
+            int32_t& head = Adapter.TileHead[row * TILE_COLUMNS + column];
+            Adapter.TileEntries[Adapter.TileEntryCount] = TileEntry{index, head};
+            head = ++Adapter.TileEntryCount;
+        }
+    }
+    return true;
+}
+
+// The waiting quads are drawn, and the open quad, past the open batch's quads, becomes the first
+// of the first batch.
+void DrawWaitingBeforeOpenQuad() {
+    QuadBatch& open = *Adapter.Batch;
+    BatchVertex quad[4];
+    for (int k = 0; k < 4; k++) quad[k] = open.Vertices[open.QuadCount * 4 + k];
+    const GLuint texture = open.Texture;
+    DrawBatches();
+    QuadBatch& first = Adapter.Batches[0];
+    first.Texture = texture;
+    for (int k = 0; k < 4; k++) first.Vertices[k] = quad[k];
+    Adapter.Batch = &first;
+}
+
+// The open quad, complete and not wholly outside, joins its batch. A batch is drawn before the
+// batches after it, whose quads came earlier: the quad may join it only where it cannot give a
+// pixel the same depth as any of theirs, since the depth test would then keep the other one of
+// the two. Otherwise, or with no room to keep its place, the waiting quads are drawn first.
+void AddQuad() {
+    const int32_t batch = static_cast<int32_t>(Adapter.Batch - Adapter.Batches);
+    bool later = false;
+    for (int32_t k = batch + 1; k < MAX_BATCHES && !later; k++) later = Adapter.Batches[k].QuadCount > 0;
+    if (batch == 0 && !later) {  // drawn first and last: nothing to keep
+        Adapter.Batch->QuadCount++;
+        return;
+    }
+    QuadBatch& open = *Adapter.Batch;
+    QuadShape shape;
+    const bool bounded = MakeShape(&open.Vertices[open.QuadCount * 4], shape);
+    if (later && (!bounded || MayTieWithLater(shape, batch))) {
+        DrawWaitingBeforeOpenQuad();
+        Adapter.Batch->QuadCount++;
+        return;
+    }
+    if (batch > 0) {
+        if (!bounded) {
+            open.UnboundedCount++;
+        } else if (!KeepShape(shape, batch)) {
+            DrawWaitingBeforeOpenQuad();
+        }
+    }
+    Adapter.Batch->QuadCount++;
 }
 
 // The batch of this texture, or a free one. When all are taken by other textures, or when the
@@ -354,11 +657,14 @@ BatchVertex& NextCorner() {
     if (!Adapter.Batch) Adapter.Batch = BatchFor(Adapter.BoundTexture);
     QuadBatch& batch = *Adapter.Batch;
     if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
-        // Drawn early. Other batches wait beside it only while the order between textures does
-        // not matter (OrderFree).
-        DrawBatches(&batch);
+        // All are drawn, in their order, and the batch goes on as the first.
+        const GLuint texture = batch.Texture;
+        DrawBatches();
+        Adapter.Batches[0].Texture = texture;
+        Adapter.Batch = &Adapter.Batches[0];
     }
-    return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
+    QuadBatch& open = *Adapter.Batch;
+    return open.Vertices[open.QuadCount * 4 + Adapter.CornerCount];
 }
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
@@ -628,7 +934,8 @@ void SpreadRgb(const uint8_t* rgb, size_t rgbStride, GLsizei width, GLsizei rows
 
 // The adapter's state as for a new context; the GL underneath is not asked or told.
 void ForgetState() {
-    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
+    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = batch.UnboundedCount = 0;
+    ForgetShapes();
     Adapter.TextureCount = 0;
     Adapter.FrameTexture = 0;
     Adapter.FrameWidth = Adapter.FrameHeight = 0;
@@ -663,11 +970,32 @@ const GLenum TAKEN_OVER_CAPS[] = {
     GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL, GL_TEXTURE_1D,
 };
 
+// What places the quads' fragments: the viewport, the depth range and buffer, the grid of corner
+// positions and whether pixels are sampled at their centres alone.
+void KnowRasterisation() {
+    glGetIntegerv(GL_VIEWPORT, Adapter.Viewport);
+    float range[2] = {0.0f, 1.0f};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    Adapter.DepthNear = range[0];
+    Adapter.DepthFar = range[1];
+    GLint bits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &bits);
+    Adapter.Snap = ldexpf(1.0f, -(bits < 0 ? 0 : (bits > 16 ? 16 : bits)));
+    bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    Adapter.DepthBuffer = bits > 0;
+    // Four steps of the buffer, and what single-precision interpolation near 1 may take away.
+    Adapter.DepthMargin = ldexpf(4.0f, -(bits < 1 ? 1 : (bits > 32 ? 32 : bits))) + 1.0e-6f;
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    Adapter.Multisampled = samples > 0;
+}
+
 }  // namespace
 
 // Afterwards the GL underneath has the core's texture bound again, for the call that follows.
 void AdapterFlush() {
-    DrawBatches(nullptr);
+    DrawBatches();
     BindLowerTexture(Adapter.BoundTexture);
 }
 
@@ -726,6 +1054,7 @@ void AdapterTakeOver() {
     glGetIntegerv(GL_PACK_SKIP_PIXELS, &Adapter.PackSkipPixels);
     glGetIntegerv(GL_DEPTH_FUNC, &value);
     Adapter.DepthFunc = static_cast<GLenum>(value);
+    KnowRasterisation();
     glGetIntegerv(GL_MATRIX_MODE, &value);
     Adapter.MatrixMode = static_cast<GLenum>(value);
     Matrix texture;
@@ -798,7 +1127,7 @@ void APIENTRY AdapterVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     kept[2] = z;
     if (++Adapter.CornerCount == 4) {
         // A quad wholly beyond one side of the clip volume is overwritten by the next one.
-        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
+        if (Adapter.QuadOutside == 0) AddQuad();
         Adapter.QuadOutside = ALL_CLIP_SIDES;
         Adapter.CornerCount = 0;
     }
@@ -1100,6 +1429,7 @@ void APIENTRY AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (RefusedInBegin()) return;
     AdapterFlush();
     glViewport(x, y, width, height);
+    glGetIntegerv(GL_VIEWPORT, Adapter.Viewport);  // as GL took it, within its largest size
 }
 
 // Between glBegin and glEnd a colour belongs to the corners that follow: between quads the waiting
