@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int32_t MAX_OTHER_CAPS = 32;
 constexpr int32_t TILE_COLUMNS = 32, TILE_ROWS = 32;
 constexpr int32_t MAX_SHAPES = 16384;
 constexpr int32_t MAX_TILE_ENTRIES = 65536;
+constexpr float MAX_SCANNED_ROWS = 256.0f;  // taller meeting parts of two quads are taken as ties
 
 // Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
 struct Matrix {
@@ -423,7 +425,7 @@ bool MakeShape(const BatchVertex* v, QuadShape& shape) {
         const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const float gradX = -nx / nz, gradY = -ny / nz;
         const float fourth = z[0] + gradX * (x[3] - x[0]) + gradY * (y[3] - y[0]);
-        const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin + (fabsf(gradX) + fabsf(gradY)) * 4.0f * Adapter.Snap;
+        const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin + (fabsf(gradX) + fabsf(gradY)) * 2.0f * Adapter.Snap;
         if (std::isfinite(margin) && margin < shape.MaxZ - shape.MinZ) {
             shape.HasPlane = true;
             shape.Z0 = z[0] + gradX * (shape.X[0] - x[0]) + gradY * (shape.Y[0] - y[0]);
@@ -456,6 +458,45 @@ void DepthBounds(const QuadShape& shape, float x, float y, float& low, float& hi
 
 // Whether some pixel centre (i + 0.5) lies in [low, high].
 bool PixelCentreWithin(float low, float high) { return floorf(high - 0.5f) >= ceilf(low - 0.5f); }
+
+// Whether one quad lies nearer than the other at every pixel centre within a snap of the polygon
+// (px, py): row by row, at the first and the last centre of the polygon's span in the row.
+bool ApartAtPixelCentres(const QuadShape& a, const QuadShape& b, const float* px, const float* py, int count,
+                         float minY, float maxY) {
+    const float snap = Adapter.Snap;
+    const float firstRow = ceilf(minY - snap - 0.5f), lastRow = floorf(maxY + snap - 0.5f);
+    if (lastRow - firstRow > MAX_SCANNED_ROWS) return false;
+    bool aNearer = true, bNearer = true;
+    for (float row = firstRow; row <= lastRow; row++) {
+        const float centreY = row + 0.5f, low = centreY - snap, high = centreY + snap;
+        float left = INFINITY, right = -INFINITY;
+        for (int k = 0; k < count; k++) {
+            const int next = (k + 1) % count;
+            const bool up = py[k] <= py[next];
+            const float x0 = up ? px[k] : px[next], y0 = up ? py[k] : py[next];
+            const float x1 = up ? px[next] : px[k], y1 = up ? py[next] : py[k];
+            if (y1 < low || y0 > high) continue;
+            float xa = x0, xb = x1;
+            if (y1 > y0) {
+                xa = x0 + fmaxf(0.0f, (low - y0) / (y1 - y0)) * (x1 - x0);
+                xb = x0 + fminf(1.0f, (high - y0) / (y1 - y0)) * (x1 - x0);
+            }
+            left = fminf(left, fminf(xa, xb));
+            right = fmaxf(right, fmaxf(xa, xb));
+        }
+        const float firstColumn = ceilf(left - snap - 0.5f), lastColumn = floorf(right + snap - 0.5f);
+        if (!(firstColumn <= lastColumn)) continue;
+        for (float column : {firstColumn, lastColumn}) {
+            float aLow, aHigh, bLow, bHigh;
+            DepthBounds(a, column + 0.5f, centreY, aLow, aHigh);
+            DepthBounds(b, column + 0.5f, centreY, bLow, bHigh);
+            aNearer = aNearer && aHigh < bLow;
+            bNearer = bNearer && bHigh < aLow;
+        }
+        if (!aNearer && !bNearer) return false;
+    }
+    return true;
+}
 
 // Whether the two quads may give one pixel the same depth. The driver moves corners by up to half
 // its grid: every fragment of a lies within a snap of a's polygon, so any pixel that both cover
@@ -506,12 +547,8 @@ bool MayTie(const QuadShape& a, const QuadShape& b) {
         minY = fminf(minY, py[k]);
         maxY = fmaxf(maxY, py[k]);
     }
-    // Without multisampling a pixel is covered only where its centre is.
-    if (!Adapter.Multisampled && (!PixelCentreWithin(minX - snap, maxX + snap) || !PixelCentreWithin(minY - snap, maxY + snap))) {
-        return false;
-    }
-    // Over that part, one quad lying wholly nearer than the other (the difference of two planes
-    // is least at a corner of the part).
+    // Over that part, one quad lying wholly nearer than the other: the difference of two planes is
+    // least at a corner of the part.
     bool aNearer = true, bNearer = true;
     for (int k = 0; k < count; k++) {
         float aLow, aHigh, bLow, bHigh;
@@ -520,7 +557,10 @@ bool MayTie(const QuadShape& a, const QuadShape& b) {
         aNearer = aNearer && aHigh < bLow;
         bNearer = bNearer && bHigh < aLow;
     }
-    return !aNearer && !bNearer;
+    if (aNearer || bNearer) return false;
+    // Without multisampling a pixel is covered only where its centre is: quads that meet at an
+    // edge, one behind the other, are apart at every pixel centre but the rare one on the edge.
+    return Adapter.Multisampled || !ApartAtPixelCentres(a, b, px, py, count, minY, maxY);
 }
 
 void TileSpan(float low, float high, GLint origin, GLint size, int32_t tiles, int32_t& first, int32_t& last) {
@@ -984,8 +1024,8 @@ void KnowRasterisation() {
     bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);
     Adapter.DepthBuffer = bits > 0;
-    // Four steps of the buffer, and what single-precision interpolation near 1 may take away.
-    Adapter.DepthMargin = ldexpf(4.0f, -(bits < 1 ? 1 : (bits > 32 ? 32 : bits))) + 1.0e-6f;
+    // Four steps of the buffer, and four of single precision near 1, which interpolation may take away.
+    Adapter.DepthMargin = ldexpf(4.0f, -(bits < 1 ? 1 : (bits > 32 ? 32 : bits))) + ldexpf(4.0f, -24);
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
     Adapter.Multisampled = samples > 0;
