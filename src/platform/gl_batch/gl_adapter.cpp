@@ -51,8 +51,10 @@ struct QuadShape {
     float X[4], Y[4];
     float MinX, MinY, MaxX, MaxY;
     float MinZ, MaxZ;
-    bool HasPlane;  // depth = Z0 + GradX (x - X[0]) + GradY (y - Y[0]), within PlaneMargin
-    float Z0, GradX, GradY, PlaneMargin;
+    // depth = Z0 + GradX (x - X[0]) + GradY (y - Y[0]), within PlaneMargin and what a corner
+    // moved by the driver's snap changes it by (Slope, per pixel)
+    bool HasPlane;
+    float Z0, GradX, GradY, PlaneMargin, Slope;
     int32_t Batch;
     uint32_t Stamp;  // the last look-up that tested it, so that one reached by several tiles is tested once
 };
@@ -425,13 +427,14 @@ bool MakeShape(const BatchVertex* v, QuadShape& shape) {
         const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const float gradX = -nx / nz, gradY = -ny / nz;
         const float fourth = z[0] + gradX * (x[3] - x[0]) + gradY * (y[3] - y[0]);
-        const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin + (fabsf(gradX) + fabsf(gradY)) * 2.0f * Adapter.Snap;
-        if (std::isfinite(margin) && margin < shape.MaxZ - shape.MinZ) {
+        const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin, slope = fabsf(gradX) + fabsf(gradY);
+        if (std::isfinite(margin + slope) && margin + slope * 2.0f * Adapter.Snap < shape.MaxZ - shape.MinZ) {
             shape.HasPlane = true;
             shape.Z0 = z[0] + gradX * (shape.X[0] - x[0]) + gradY * (shape.Y[0] - y[0]);
             shape.GradX = gradX;
             shape.GradY = gradY;
             shape.PlaneMargin = margin;
+            shape.Slope = slope;
         }
     } else {
         const float boxX[4] = {shape.MinX, shape.MaxX, shape.MaxX, shape.MinX};
@@ -444,12 +447,13 @@ bool MakeShape(const BatchVertex* v, QuadShape& shape) {
     return true;
 }
 
-// The lowest and highest depth the quad may give at a point of the window near it.
-void DepthBounds(const QuadShape& shape, float x, float y, float& low, float& high) {
+// The lowest and highest depth the quad may give at a pixel centre within reach of (x, y).
+void DepthBounds(const QuadShape& shape, float x, float y, float reach, float& low, float& high) {
     if (shape.HasPlane) {
         const float z = shape.Z0 + shape.GradX * (x - shape.X[0]) + shape.GradY * (y - shape.Y[0]);
-        low = z - shape.PlaneMargin;
-        high = z + shape.PlaneMargin;
+        const float margin = shape.PlaneMargin + shape.Slope * reach;
+        low = z - margin;
+        high = z + margin;
     } else {
         low = shape.MinZ - Adapter.DepthMargin;
         high = shape.MaxZ + Adapter.DepthMargin;
@@ -488,8 +492,9 @@ bool ApartAtPixelCentres(const QuadShape& a, const QuadShape& b, const float* px
         if (!(firstColumn <= lastColumn)) continue;
         for (float column : {firstColumn, lastColumn}) {
             float aLow, aHigh, bLow, bHigh;
-            DepthBounds(a, column + 0.5f, centreY, aLow, aHigh);
-            DepthBounds(b, column + 0.5f, centreY, bLow, bHigh);
+            // The driver's plane is made from corners moved by up to half a snap.
+            DepthBounds(a, column + 0.5f, centreY, 0.5f * snap, aLow, aHigh);
+            DepthBounds(b, column + 0.5f, centreY, 0.5f * snap, bLow, bHigh);
             aNearer = aNearer && aHigh < bLow;
             bNearer = bNearer && bHigh < aLow;
         }
@@ -552,8 +557,8 @@ bool MayTie(const QuadShape& a, const QuadShape& b) {
     bool aNearer = true, bNearer = true;
     for (int k = 0; k < count; k++) {
         float aLow, aHigh, bLow, bHigh;
-        DepthBounds(a, px[k], py[k], aLow, aHigh);
-        DepthBounds(b, px[k], py[k], bLow, bHigh);
+        DepthBounds(a, px[k], py[k], 1.5f * snap, aLow, aHigh);
+        DepthBounds(b, px[k], py[k], 1.5f * snap, bLow, bHigh);
         aNearer = aNearer && aHigh < bLow;
         bNearer = bNearer && bHigh < aLow;
     }
@@ -634,6 +639,26 @@ void DrawWaitingBeforeOpenQuad() {
     Adapter.Batch = &first;
 }
 
+// The open quad goes into a batch of its own after the waiting ones, or when there is none free,
+// the waiting quads are drawn first.
+void MoveOpenQuadLast() {
+    QuadBatch* free = nullptr;
+    for (QuadBatch& batch : Adapter.Batches) {
+        if (batch.QuadCount == 0 && &batch != Adapter.Batch) {
+            free = &batch;
+            break;
+        }
+    }
+    if (!free) {
+        DrawWaitingBeforeOpenQuad();
+        return;
+    }
+    QuadBatch& open = *Adapter.Batch;
+    for (int k = 0; k < 4; k++) free->Vertices[k] = open.Vertices[open.QuadCount * 4 + k];
+    free->Texture = open.Texture;
+    Adapter.Batch = free;
+}
+
 // The open quad, complete and not wholly outside, joins its batch. A batch is drawn before the
 // batches after it, whose quads came earlier: the quad may join it only where it cannot give a
 // pixel the same depth as any of theirs, since the depth test would then keep the other one of
@@ -646,45 +671,40 @@ void AddQuad() {
         Adapter.Batch->QuadCount++;
         return;
     }
-    QuadBatch& open = *Adapter.Batch;
     QuadShape shape;
-    const bool bounded = MakeShape(&open.Vertices[open.QuadCount * 4], shape);
-    if (later && (!bounded || MayTieWithLater(shape, batch))) {
-        DrawWaitingBeforeOpenQuad();
-        Adapter.Batch->QuadCount++;
-        return;
-    }
-    if (batch > 0) {
+    const bool bounded = MakeShape(&Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4], shape);
+    if (later && (!bounded || MayTieWithLater(shape, batch))) MoveOpenQuadLast();
+    QuadBatch& open = *Adapter.Batch;
+    if (&open != Adapter.Batches) {
         if (!bounded) {
             open.UnboundedCount++;
-        } else if (!KeepShape(shape, batch)) {
+        } else if (!KeepShape(shape, static_cast<int32_t>(&open - Adapter.Batches))) {
             DrawWaitingBeforeOpenQuad();
         }
     }
     Adapter.Batch->QuadCount++;
 }
 
-// The batch of this texture, or a free one. When all are taken by other textures, or when the
-// order of the quads matters, the waiting ones are drawn first.
+// The last waiting batch of this texture, or a free one after the waiting ones. Quads of different
+// textures wait side by side only while the depth test decides between them (OrderFree): otherwise
+// only the last batch may take more, and a new texture draws the waiting quads first, as does a
+// ninth texture.
 QuadBatch* BatchFor(GLuint texture) {
+    QuadBatch* last = nullptr;
+    QuadBatch* mine = nullptr;
     QuadBatch* free = nullptr;
-    bool others = false;
     for (QuadBatch& batch : Adapter.Batches) {
-        if (batch.QuadCount > 0 && batch.Texture == texture) {
-            if (!OrderFree()) {
-                // Only the last batch drawn may take more quads in the order they come.
-                for (QuadBatch& later : Adapter.Batches) {
-                    if (&later > &batch && later.QuadCount > 0) others = true;
-                }
-                if (!others) return &batch;
-                break;
-            }
-            return &batch;
+        if (batch.QuadCount > 0) {
+            last = &batch;
+            if (batch.Texture == texture) mine = &batch;
+        } else if (!free) {
+            free = &batch;
         }
-        if (batch.QuadCount > 0) others = true;
-        if (batch.QuadCount == 0 && !free) free = &batch;
     }
-    if (!free || (others && !OrderFree())) {
+    if (mine && mine == last) return mine;
+    const bool orderFree = OrderFree();
+    if (mine && orderFree) return mine;
+    if (last && (!free || !orderFree)) {
         AdapterFlush();
         free = &Adapter.Batches[0];
     }
