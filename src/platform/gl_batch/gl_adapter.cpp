@@ -44,19 +44,25 @@ struct QuadBatch {
     BatchVertex Vertices[MAX_BATCH_QUADS * 4];
 };
 
-// Where on the window a quad may give fragments, and at what depths: its corners in window
-// coordinates (or its bounding box where they do not make a convex quad), counter-clockwise, and
-// the plane of its depths, each within the margins that the driver's rounding may add.
-struct QuadShape {
-    float X[4], Y[4];
+// Where on the window a quad may give fragments, and at what depths: the bounding box of its
+// corners in window coordinates and their depths, for a quick look.
+struct QuadBox {
     float MinX, MinY, MaxX, MaxY;
     float MinZ, MaxZ;
+    int32_t Batch;
+    uint32_t Stamp;  // the last look-up that tested it, so that one reached by several tiles is tested once
+};
+
+// The closer look, made when the boxes of two quads meet: the corners counter-clockwise (or the
+// bounding box, where they do not make a convex quad), and the plane of the depths, each within
+// the margins that the driver's rounding may add.
+struct QuadShape {
+    float X[4], Y[4], Z[4];  // the window corners as they came, until Refined
+    bool Refined;
     // depth = Z0 + GradX (x - X[0]) + GradY (y - Y[0]), within PlaneMargin and what a corner
     // moved by the driver's snap changes it by (Slope, per pixel)
     bool HasPlane;
     float Z0, GradX, GradY, PlaneMargin, Slope;
-    int32_t Batch;
-    uint32_t Stamp;  // the last look-up that tested it, so that one reached by several tiles is tested once
 };
 
 struct TileEntry {
@@ -148,6 +154,7 @@ struct AdapterState {
     QuadBatch Batches[MAX_BATCHES];
     // The waiting quads of every batch but the first, by the tiles their bounding boxes touch: a
     // quad of an earlier batch is drawn before them, and must not tie with any of them in depth.
+    QuadBox Boxes[MAX_SHAPES];
     QuadShape Shapes[MAX_SHAPES];
     int32_t ShapeCount = 0;
     uint32_t Stamp = 0;
@@ -384,28 +391,43 @@ float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; 
 
 // The quad's place on the window from its clip-space corners, through the viewport and the depth
 // range as the driver maps them. False for a corner at or behind the eye, whose image is unbounded.
-bool MakeShape(const BatchVertex* v, QuadShape& shape) {
+bool MakeShape(const BatchVertex* v, QuadBox& box, QuadShape& shape) {
     const float halfWidth = 0.5f * static_cast<float>(Adapter.Viewport[2]);
     const float halfHeight = 0.5f * static_cast<float>(Adapter.Viewport[3]);
     const float centreX = static_cast<float>(Adapter.Viewport[0]) + halfWidth;
     const float centreY = static_cast<float>(Adapter.Viewport[1]) + halfHeight;
     const float halfDepth = 0.5f * (Adapter.DepthFar - Adapter.DepthNear);
     const float centreZ = Adapter.DepthNear + halfDepth;
-    float x[4], y[4], z[4];
+    float* x = shape.X;
+    float* y = shape.Y;
+    float* z = shape.Z;
     for (int k = 0; k < 4; k++) {
         if (!(v[k].W > 0.0f)) return false;
         const float inverse = 1.0f / v[k].W;
         x[k] = centreX + v[k].X * inverse * halfWidth;
         y[k] = centreY + v[k].Y * inverse * halfHeight;
         z[k] = centreZ + v[k].Z * inverse * halfDepth;
-        if (!std::isfinite(x[k]) || !std::isfinite(y[k]) || !std::isfinite(z[k])) return false;
     }
-    shape.MinX = fminf(fminf(x[0], x[1]), fminf(x[2], x[3]));
-    shape.MaxX = fmaxf(fmaxf(x[0], x[1]), fmaxf(x[2], x[3]));
-    shape.MinY = fminf(fminf(y[0], y[1]), fminf(y[2], y[3]));
-    shape.MaxY = fmaxf(fmaxf(y[0], y[1]), fmaxf(y[2], y[3]));
-    shape.MinZ = fminf(fminf(z[0], z[1]), fminf(z[2], z[3]));
-    shape.MaxZ = fmaxf(fmaxf(z[0], z[1]), fmaxf(z[2], z[3]));
+    box.MinX = fminf(fminf(x[0], x[1]), fminf(x[2], x[3]));
+    box.MaxX = fmaxf(fmaxf(x[0], x[1]), fmaxf(x[2], x[3]));
+    box.MinY = fminf(fminf(y[0], y[1]), fminf(y[2], y[3]));
+    box.MaxY = fmaxf(fmaxf(y[0], y[1]), fmaxf(y[2], y[3]));
+    box.MinZ = fminf(fminf(z[0], z[1]), fminf(z[2], z[3]));
+    box.MaxZ = fmaxf(fmaxf(z[0], z[1]), fmaxf(z[2], z[3]));
+    shape.Refined = false;
+    // Infinities and NaNs fail here too.
+    return box.MaxX - box.MinX < INFINITY && box.MaxY - box.MinY < INFINITY && box.MaxZ - box.MinZ < INFINITY;
+}
+
+void Refine(QuadShape& shape, const QuadBox& box) {
+    if (shape.Refined) return;
+    shape.Refined = true;
+    float x[4], y[4], z[4];
+    for (int k = 0; k < 4; k++) {
+        x[k] = shape.X[k];
+        y[k] = shape.Y[k];
+        z[k] = shape.Z[k];
+    }
     // Convex when every turn goes the same way; otherwise the bounding box stands for the quad,
     // since the driver may cut it into triangles along either diagonal.
     int turns = 0;
@@ -428,7 +450,7 @@ bool MakeShape(const BatchVertex* v, QuadShape& shape) {
         const float gradX = -nx / nz, gradY = -ny / nz;
         const float fourth = z[0] + gradX * (x[3] - x[0]) + gradY * (y[3] - y[0]);
         const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin, slope = fabsf(gradX) + fabsf(gradY);
-        if (std::isfinite(margin + slope) && margin + slope * 2.0f * Adapter.Snap < shape.MaxZ - shape.MinZ) {
+        if (std::isfinite(margin + slope) && margin + slope * 2.0f * Adapter.Snap < box.MaxZ - box.MinZ) {
             shape.HasPlane = true;
             shape.Z0 = z[0] + gradX * (shape.X[0] - x[0]) + gradY * (shape.Y[0] - y[0]);
             shape.GradX = gradX;
@@ -437,36 +459,33 @@ bool MakeShape(const BatchVertex* v, QuadShape& shape) {
             shape.Slope = slope;
         }
     } else {
-        const float boxX[4] = {shape.MinX, shape.MaxX, shape.MaxX, shape.MinX};
-        const float boxY[4] = {shape.MinY, shape.MinY, shape.MaxY, shape.MaxY};
+        const float boxX[4] = {box.MinX, box.MaxX, box.MaxX, box.MinX};
+        const float boxY[4] = {box.MinY, box.MinY, box.MaxY, box.MaxY};
         for (int k = 0; k < 4; k++) {
             shape.X[k] = boxX[k];
             shape.Y[k] = boxY[k];
         }
     }
-    return true;
 }
 
 // The lowest and highest depth the quad may give at a pixel centre within reach of (x, y).
-void DepthBounds(const QuadShape& shape, float x, float y, float reach, float& low, float& high) {
+void DepthBounds(const QuadShape& shape, const QuadBox& box, float x, float y, float reach, float& low, float& high) {
     if (shape.HasPlane) {
         const float z = shape.Z0 + shape.GradX * (x - shape.X[0]) + shape.GradY * (y - shape.Y[0]);
         const float margin = shape.PlaneMargin + shape.Slope * reach;
         low = z - margin;
         high = z + margin;
     } else {
-        low = shape.MinZ - Adapter.DepthMargin;
-        high = shape.MaxZ + Adapter.DepthMargin;
+        low = box.MinZ - Adapter.DepthMargin;
+        high = box.MaxZ + Adapter.DepthMargin;
     }
 }
 
-// Whether some pixel centre (i + 0.5) lies in [low, high].
-bool PixelCentreWithin(float low, float high) { return floorf(high - 0.5f) >= ceilf(low - 0.5f); }
 
 // Whether one quad lies nearer than the other at every pixel centre within a snap of the polygon
 // (px, py): row by row, at the first and the last centre of the polygon's span in the row.
-bool ApartAtPixelCentres(const QuadShape& a, const QuadShape& b, const float* px, const float* py, int count,
-                         float minY, float maxY) {
+bool ApartAtPixelCentres(const QuadShape& a, const QuadBox& aBox, const QuadShape& b, const QuadBox& bBox,
+                         const float* px, const float* py, int count, float minY, float maxY) {
     const float snap = Adapter.Snap;
     const float firstRow = ceilf(minY - snap - 0.5f), lastRow = floorf(maxY + snap - 0.5f);
     if (lastRow - firstRow > MAX_SCANNED_ROWS) return false;
@@ -493,8 +512,8 @@ bool ApartAtPixelCentres(const QuadShape& a, const QuadShape& b, const float* px
         for (float column : {firstColumn, lastColumn}) {
             float aLow, aHigh, bLow, bHigh;
             // The driver's plane is made from corners moved by up to half a snap.
-            DepthBounds(a, column + 0.5f, centreY, 0.5f * snap, aLow, aHigh);
-            DepthBounds(b, column + 0.5f, centreY, 0.5f * snap, bLow, bHigh);
+            DepthBounds(a, aBox, column + 0.5f, centreY, 0.5f * snap, aLow, aHigh);
+            DepthBounds(b, bBox, column + 0.5f, centreY, 0.5f * snap, bLow, bHigh);
             aNearer = aNearer && aHigh < bLow;
             bNearer = bNearer && bHigh < aLow;
         }
@@ -506,12 +525,16 @@ bool ApartAtPixelCentres(const QuadShape& a, const QuadShape& b, const float* px
 // Whether the two quads may give one pixel the same depth. The driver moves corners by up to half
 // its grid: every fragment of a lies within a snap of a's polygon, so any pixel that both cover
 // lies within a snap of the part of a's polygon that lies within two snaps of b's.
-bool MayTie(const QuadShape& a, const QuadShape& b) {
+bool BoxesMeet(const QuadBox& a, const QuadBox& b) {
+    const float reach = 2.0f * Adapter.Snap, depth = 2.0f * Adapter.DepthMargin;
+    return a.MinX <= b.MaxX + reach && b.MinX <= a.MaxX + reach && a.MinY <= b.MaxY + reach && b.MinY <= a.MaxY + reach &&
+           a.MinZ <= b.MaxZ + depth && b.MinZ <= a.MaxZ + depth;
+}
+
+bool MayTie(QuadShape& a, const QuadBox& aBox, QuadShape& b, const QuadBox& bBox) {
     const float snap = Adapter.Snap, reach = 2.0f * snap;
-    if (a.MinX > b.MaxX + reach || b.MinX > a.MaxX + reach || a.MinY > b.MaxY + reach || b.MinY > a.MaxY + reach) {
-        return false;
-    }
-    if (a.MinZ > b.MaxZ + 2.0f * Adapter.DepthMargin || b.MinZ > a.MaxZ + 2.0f * Adapter.DepthMargin) return false;
+    Refine(a, aBox);
+    Refine(b, bBox);
     // a's polygon clipped by each side of b's, moved out by two snaps.
     float px[12], py[12], qx[12], qy[12];
     int count = 4;
@@ -557,15 +580,15 @@ bool MayTie(const QuadShape& a, const QuadShape& b) {
     bool aNearer = true, bNearer = true;
     for (int k = 0; k < count; k++) {
         float aLow, aHigh, bLow, bHigh;
-        DepthBounds(a, px[k], py[k], 1.5f * snap, aLow, aHigh);
-        DepthBounds(b, px[k], py[k], 1.5f * snap, bLow, bHigh);
+        DepthBounds(a, aBox, px[k], py[k], 1.5f * snap, aLow, aHigh);
+        DepthBounds(b, bBox, px[k], py[k], 1.5f * snap, bLow, bHigh);
         aNearer = aNearer && aHigh < bLow;
         bNearer = bNearer && bHigh < aLow;
     }
     if (aNearer || bNearer) return false;
     // Without multisampling a pixel is covered only where its centre is: quads that meet at an
     // edge, one behind the other, are apart at every pixel centre but the rare one on the edge.
-    return Adapter.Multisampled || !ApartAtPixelCentres(a, b, px, py, count, minY, maxY);
+    return Adapter.Multisampled || !ApartAtPixelCentres(a, aBox, b, bBox, px, py, count, minY, maxY);
 }
 
 void TileSpan(float low, float high, GLint origin, GLint size, int32_t tiles, int32_t& first, int32_t& last) {
@@ -575,30 +598,30 @@ void TileSpan(float low, float high, GLint origin, GLint size, int32_t tiles, in
     last = b <= 0.0f ? 0 : (b >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(b));
 }
 
-void ShapeTiles(const QuadShape& shape, int32_t& column0, int32_t& column1, int32_t& row0, int32_t& row1) {
+void BoxTiles(const QuadBox& box, int32_t& column0, int32_t& column1, int32_t& row0, int32_t& row1) {
     const float reach = 2.0f * Adapter.Snap;
-    TileSpan(shape.MinX - reach, shape.MaxX + reach, Adapter.Viewport[0], Adapter.Viewport[2], TILE_COLUMNS, column0, column1);
-    TileSpan(shape.MinY - reach, shape.MaxY + reach, Adapter.Viewport[1], Adapter.Viewport[3], TILE_ROWS, row0, row1);
+    TileSpan(box.MinX - reach, box.MaxX + reach, Adapter.Viewport[0], Adapter.Viewport[2], TILE_COLUMNS, column0, column1);
+    TileSpan(box.MinY - reach, box.MaxY + reach, Adapter.Viewport[1], Adapter.Viewport[3], TILE_ROWS, row0, row1);
 }
 
 // Whether a quad of the batch may give a pixel the depth that a waiting quad of a batch drawn after
 // it gives.
-bool MayTieWithLater(const QuadShape& shape, int32_t batch) {
+bool MayTieWithLater(const QuadBox& box, QuadShape& shape, int32_t batch) {
     for (int32_t later = batch + 1; later < MAX_BATCHES; later++) {
         if (Adapter.Batches[later].UnboundedCount > 0) return true;
     }
     const uint32_t stamp = ++Adapter.Stamp;
     int32_t column0, column1, row0, row1;
-    ShapeTiles(shape, column0, column1, row0, row1);
+    BoxTiles(box, column0, column1, row0, row1);
     for (int32_t row = row0; row <= row1; row++) {
         for (int32_t column = column0; column <= column1; column++) {
             for (int32_t entry = Adapter.TileHead[row * TILE_COLUMNS + column]; entry != 0;) {
                 const TileEntry& e = Adapter.TileEntries[entry - 1];
                 entry = e.Next;
-                QuadShape& other = Adapter.Shapes[e.Shape];
+                QuadBox& other = Adapter.Boxes[e.Shape];
                 if (other.Batch <= batch || other.Stamp == stamp) continue;
                 other.Stamp = stamp;
-                if (MayTie(shape, other)) return true;
+                if (BoxesMeet(box, other) && MayTie(shape, box, Adapter.Shapes[e.Shape], other)) return true;
             }
         }
     }
@@ -606,15 +629,16 @@ bool MayTieWithLater(const QuadShape& shape, int32_t batch) {
 }
 
 // Kept for the quads of earlier batches that come later; false when there is no room.
-bool KeepShape(const QuadShape& shape, int32_t batch) {
+bool KeepShape(const QuadBox& box, const QuadShape& shape, int32_t batch) {
     int32_t column0, column1, row0, row1;
-    ShapeTiles(shape, column0, column1, row0, row1);
+    BoxTiles(box, column0, column1, row0, row1);
     const int32_t entries = (column1 - column0 + 1) * (row1 - row0 + 1);
     if (Adapter.ShapeCount == MAX_SHAPES || Adapter.TileEntryCount + entries > MAX_TILE_ENTRIES) return false;
     const int32_t index = Adapter.ShapeCount++;
+    Adapter.Boxes[index] = box;
+    Adapter.Boxes[index].Batch = batch;
+    Adapter.Boxes[index].Stamp = Adapter.Stamp;
     Adapter.Shapes[index] = shape;
-    Adapter.Shapes[index].Batch = batch;
-    Adapter.Shapes[index].Stamp = Adapter.Stamp;
     for (int32_t row = row0; row <= row1; row++) {
         for (int32_t column = column0; column <= column1; column++) {
             int32_t& head = Adapter.TileHead[row * TILE_COLUMNS + column];
@@ -671,14 +695,15 @@ void AddQuad() {
         Adapter.Batch->QuadCount++;
         return;
     }
+    QuadBox box;
     QuadShape shape;
-    const bool bounded = MakeShape(&Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4], shape);
-    if (later && (!bounded || MayTieWithLater(shape, batch))) MoveOpenQuadLast();
+    const bool bounded = MakeShape(&Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4], box, shape);
+    if (later && (!bounded || MayTieWithLater(box, shape, batch))) MoveOpenQuadLast();
     QuadBatch& open = *Adapter.Batch;
     if (&open != Adapter.Batches) {
         if (!bounded) {
             open.UnboundedCount++;
-        } else if (!KeepShape(shape, static_cast<int32_t>(&open - Adapter.Batches))) {
+        } else if (!KeepShape(box, shape, static_cast<int32_t>(&open - Adapter.Batches))) {
             DrawWaitingBeforeOpenQuad();
         }
     }
