@@ -49,8 +49,6 @@ struct QuadBatch {
 struct QuadBox {
     float MinX, MinY, MaxX, MaxY;
     float MinZ, MaxZ;
-    int32_t Batch;
-    uint32_t Stamp;  // the last look-up that tested it, so that one reached by several tiles is tested once
 };
 
 // The closer look, made when the boxes of two quads meet: the corners counter-clockwise (or the
@@ -65,9 +63,11 @@ struct QuadShape {
     float Z0, GradX, GradY, PlaneMargin, Slope;
 };
 
+// A waiting quad in one of the tiles its box touches, with the box for the quick look.
 struct TileEntry {
+    QuadBox Box;
     int32_t Shape;
-    int32_t Next;  // the tile's next entry plus one, 0 at the last
+    int32_t Next;  // the next entry of the batch in the tile plus one, 0 at the last
 };
 
 // One row of the projection as its entries other than zero, in the order of their columns.
@@ -145,6 +145,7 @@ struct AdapterState {
 
     // What the quads' places on the window are measured against, taken from GL with the context.
     GLint Viewport[4] = {0, 0, 0, 0};
+    float TileOrigin[2] = {0.0f, 0.0f}, TileScale[2] = {0.0f, 0.0f};  // window pixels to tiles
     float DepthNear = 0.0f, DepthFar = 1.0f;
     float Snap = 1.0f;  // the driver's grid of corner positions, in pixels
     float DepthMargin = 1.0f;  // a depth difference the driver's rounding may take away
@@ -154,11 +155,9 @@ struct AdapterState {
     QuadBatch Batches[MAX_BATCHES];
     // The waiting quads of every batch but the first, by the tiles their bounding boxes touch: a
     // quad of an earlier batch is drawn before them, and must not tie with any of them in depth.
-    QuadBox Boxes[MAX_SHAPES];
     QuadShape Shapes[MAX_SHAPES];
     int32_t ShapeCount = 0;
-    uint32_t Stamp = 0;
-    int32_t TileHead[TILE_ROWS * TILE_COLUMNS] = {};  // each tile's first entry plus one, 0 when empty
+    int32_t TileHead[MAX_BATCHES][TILE_ROWS * TILE_COLUMNS] = {};  // each batch's first entry in each tile plus one
     TileEntry TileEntries[MAX_TILE_ENTRIES];
     int32_t TileEntryCount = 0;
     uint8_t Strip[READ_STRIP_BYTES];
@@ -345,7 +344,9 @@ void DrawBatch(QuadBatch& batch) {
 
 void ForgetShapes() {
     if (Adapter.TileEntryCount > 0) {
-        for (int32_t& head : Adapter.TileHead) head = 0;
+        for (auto& heads : Adapter.TileHead) {
+            for (int32_t& head : heads) head = 0;
+        }
     }
     Adapter.ShapeCount = 0;
     Adapter.TileEntryCount = 0;
@@ -575,6 +576,11 @@ bool MayTie(QuadShape& a, const QuadBox& aBox, QuadShape& b, const QuadBox& bBox
         minY = fminf(minY, py[k]);
         maxY = fmaxf(maxY, py[k]);
     }
+    // Without multisampling a pixel is covered only where its centre is: quads that meet at an
+    // edge, one behind the other, are apart at every pixel centre but the rare one on the edge. A
+    // part of a few rows is looked at centre by centre at once.
+    const bool centres = !Adapter.Multisampled;
+    if (centres && maxY - minY < 4.0f) return !ApartAtPixelCentres(a, aBox, b, bBox, px, py, count, minY, maxY);
     // Over that part, one quad lying wholly nearer than the other: the difference of two planes is
     // least at a corner of the part.
     bool aNearer = true, bNearer = true;
@@ -586,42 +592,40 @@ bool MayTie(QuadShape& a, const QuadBox& aBox, QuadShape& b, const QuadBox& bBox
         bNearer = bNearer && bHigh < aLow;
     }
     if (aNearer || bNearer) return false;
-    // Without multisampling a pixel is covered only where its centre is: quads that meet at an
-    // edge, one behind the other, are apart at every pixel centre but the rare one on the edge.
-    return Adapter.Multisampled || !ApartAtPixelCentres(a, aBox, b, bBox, px, py, count, minY, maxY);
+    return !centres || !ApartAtPixelCentres(a, aBox, b, bBox, px, py, count, minY, maxY);
 }
 
-void TileSpan(float low, float high, GLint origin, GLint size, int32_t tiles, int32_t& first, int32_t& last) {
-    const float scale = size > 0 ? static_cast<float>(tiles) / static_cast<float>(size) : 0.0f;
-    const float a = (low - static_cast<float>(origin)) * scale, b = (high - static_cast<float>(origin)) * scale;
-    first = a <= 0.0f ? 0 : (a >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(a));
-    last = b <= 0.0f ? 0 : (b >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(b));
+int32_t Tile(float at, float origin, float scale, int32_t tiles) {
+    const float t = (at - origin) * scale;
+    return t <= 0.0f ? 0 : (t >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(t));
 }
 
-void BoxTiles(const QuadBox& box, int32_t& column0, int32_t& column1, int32_t& row0, int32_t& row1) {
-    const float reach = 2.0f * Adapter.Snap;
-    TileSpan(box.MinX - reach, box.MaxX + reach, Adapter.Viewport[0], Adapter.Viewport[2], TILE_COLUMNS, column0, column1);
-    TileSpan(box.MinY - reach, box.MaxY + reach, Adapter.Viewport[1], Adapter.Viewport[3], TILE_ROWS, row0, row1);
-}
+int32_t TileColumn(float x) { return Tile(x, Adapter.TileOrigin[0], Adapter.TileScale[0], TILE_COLUMNS); }
+int32_t TileRow(float y) { return Tile(y, Adapter.TileOrigin[1], Adapter.TileScale[1], TILE_ROWS); }
 
 // Whether a quad of the batch may give a pixel the depth that a waiting quad of a batch drawn after
-// it gives.
+// it gives. A pair of boxes that meet is looked at in one of the tiles both touch: the one of the
+// corner where their overlap starts.
 bool MayTieWithLater(const QuadBox& box, QuadShape& shape, int32_t batch) {
     for (int32_t later = batch + 1; later < MAX_BATCHES; later++) {
         if (Adapter.Batches[later].UnboundedCount > 0) return true;
     }
-    const uint32_t stamp = ++Adapter.Stamp;
-    int32_t column0, column1, row0, row1;
-    BoxTiles(box, column0, column1, row0, row1);
-    for (int32_t row = row0; row <= row1; row++) {
-        for (int32_t column = column0; column <= column1; column++) {
-            for (int32_t entry = Adapter.TileHead[row * TILE_COLUMNS + column]; entry != 0;) {
-                const TileEntry& e = Adapter.TileEntries[entry - 1];
-                entry = e.Next;
-                QuadBox& other = Adapter.Boxes[e.Shape];
-                if (other.Batch <= batch || other.Stamp == stamp) continue;
-                other.Stamp = stamp;
-                if (BoxesMeet(box, other) && MayTie(shape, box, Adapter.Shapes[e.Shape], other)) return true;
+    const float reach = 2.0f * Adapter.Snap;
+    const int32_t column0 = TileColumn(box.MinX - reach), column1 = TileColumn(box.MaxX + reach);
+    const int32_t row0 = TileRow(box.MinY - reach), row1 = TileRow(box.MaxY + reach);
+    for (int32_t later = batch + 1; later < MAX_BATCHES && Adapter.Batches[later].QuadCount > 0; later++) {
+        for (int32_t row = row0; row <= row1; row++) {
+            for (int32_t column = column0; column <= column1; column++) {
+                for (int32_t entry = Adapter.TileHead[later][row * TILE_COLUMNS + column]; entry != 0;) {
+                    const TileEntry& e = Adapter.TileEntries[entry - 1];
+                    entry = e.Next;
+                    if (!BoxesMeet(box, e.Box)) continue;
+                    if (TileColumn(fmaxf(box.MinX, e.Box.MinX) - reach) != column ||
+                        TileRow(fmaxf(box.MinY, e.Box.MinY) - reach) != row) {
+                        continue;
+                    }
+                    if (MayTie(shape, box, Adapter.Shapes[e.Shape], e.Box)) return true;
+                }
             }
         }
     }
@@ -630,19 +634,17 @@ bool MayTieWithLater(const QuadBox& box, QuadShape& shape, int32_t batch) {
 
 // Kept for the quads of earlier batches that come later; false when there is no room.
 bool KeepShape(const QuadBox& box, const QuadShape& shape, int32_t batch) {
-    int32_t column0, column1, row0, row1;
-    BoxTiles(box, column0, column1, row0, row1);
+    const float reach = 2.0f * Adapter.Snap;
+    const int32_t column0 = TileColumn(box.MinX - reach), column1 = TileColumn(box.MaxX + reach);
+    const int32_t row0 = TileRow(box.MinY - reach), row1 = TileRow(box.MaxY + reach);
     const int32_t entries = (column1 - column0 + 1) * (row1 - row0 + 1);
     if (Adapter.ShapeCount == MAX_SHAPES || Adapter.TileEntryCount + entries > MAX_TILE_ENTRIES) return false;
     const int32_t index = Adapter.ShapeCount++;
-    Adapter.Boxes[index] = box;
-    Adapter.Boxes[index].Batch = batch;
-    Adapter.Boxes[index].Stamp = Adapter.Stamp;
     Adapter.Shapes[index] = shape;
     for (int32_t row = row0; row <= row1; row++) {
         for (int32_t column = column0; column <= column1; column++) {
-            int32_t& head = Adapter.TileHead[row * TILE_COLUMNS + column];
-            Adapter.TileEntries[Adapter.TileEntryCount] = TileEntry{index, head};
+            int32_t& head = Adapter.TileHead[batch][row * TILE_COLUMNS + column];
+            Adapter.TileEntries[Adapter.TileEntryCount] = TileEntry{box, index, head};
             head = ++Adapter.TileEntryCount;
         }
     }
@@ -1055,10 +1057,20 @@ const GLenum TAKEN_OVER_CAPS[] = {
     GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL, GL_TEXTURE_1D,
 };
 
+// The viewport as GL took it (within its largest size), and the tiles over it.
+void KnowViewport() {
+    GLint* v = Adapter.Viewport;
+    glGetIntegerv(GL_VIEWPORT, v);
+    for (int axis = 0; axis < 2; axis++) {
+        Adapter.TileOrigin[axis] = static_cast<float>(v[axis]);
+        Adapter.TileScale[axis] = v[2 + axis] > 0 ? static_cast<float>(axis == 0 ? TILE_COLUMNS : TILE_ROWS) / static_cast<float>(v[2 + axis]) : 0.0f;
+    }
+}
+
 // What places the quads' fragments: the viewport, the depth range and buffer, the grid of corner
 // positions and whether pixels are sampled at their centres alone.
 void KnowRasterisation() {
-    glGetIntegerv(GL_VIEWPORT, Adapter.Viewport);
+    KnowViewport();
     float range[2] = {0.0f, 1.0f};
     glGetFloatv(GL_DEPTH_RANGE, range);
     Adapter.DepthNear = range[0];
@@ -1514,7 +1526,7 @@ void APIENTRY AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (RefusedInBegin()) return;
     AdapterFlush();
     glViewport(x, y, width, height);
-    glGetIntegerv(GL_VIEWPORT, Adapter.Viewport);  // as GL took it, within its largest size
+    KnowViewport();
 }
 
 // Between glBegin and glEnd a colour belongs to the corners that follow: between quads the waiting
