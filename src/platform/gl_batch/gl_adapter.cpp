@@ -490,21 +490,24 @@ bool ApartAtPixelCentres(const QuadShape& a, const QuadBox& aBox, const QuadShap
     const float snap = Adapter.Snap;
     const float firstRow = ceilf(minY - snap - 0.5f), lastRow = floorf(maxY + snap - 0.5f);
     if (lastRow - firstRow > MAX_SCANNED_ROWS) return false;
+    // Each side from its lower end, with its run in x for each pixel up.
+    float x0[12], y0[12], height[12], run[12];
+    for (int k = 0; k < count; k++) {
+        const int next = (k + 1) % count;
+        const int lower = py[k] <= py[next] ? k : next, upper = lower == k ? next : k;
+        x0[k] = px[lower];
+        y0[k] = py[lower];
+        height[k] = py[upper] - py[lower];
+        run[k] = height[k] > 0.0f ? (px[upper] - px[lower]) / height[k] : 0.0f;
+    }
     bool aNearer = true, bNearer = true;
     for (float row = firstRow; row <= lastRow; row++) {
         const float centreY = row + 0.5f, low = centreY - snap, high = centreY + snap;
         float left = INFINITY, right = -INFINITY;
         for (int k = 0; k < count; k++) {
-            const int next = (k + 1) % count;
-            const bool up = py[k] <= py[next];
-            const float x0 = up ? px[k] : px[next], y0 = up ? py[k] : py[next];
-            const float x1 = up ? px[next] : px[k], y1 = up ? py[next] : py[k];
-            if (y1 < low || y0 > high) continue;
-            float xa = x0, xb = x1;
-            if (y1 > y0) {
-                xa = x0 + fmaxf(0.0f, (low - y0) / (y1 - y0)) * (x1 - x0);
-                xb = x0 + fminf(1.0f, (high - y0) / (y1 - y0)) * (x1 - x0);
-            }
+            const float from = low - y0[k], to = high - y0[k];
+            if (from > height[k] || to < 0.0f) continue;
+            const float xa = x0[k] + fmaxf(0.0f, from) * run[k], xb = x0[k] + fminf(height[k], to) * run[k];
             left = fminf(left, fminf(xa, xb));
             right = fmaxf(right, fmaxf(xa, xb));
         }
@@ -526,14 +529,29 @@ bool ApartAtPixelCentres(const QuadShape& a, const QuadBox& aBox, const QuadShap
 // Whether the two quads may give one pixel the same depth. The driver moves corners by up to half
 // its grid: every fragment of a lies within a snap of a's polygon, so any pixel that both cover
 // lies within a snap of the part of a's polygon that lies within two snaps of b's.
-bool BoxesMeet(const QuadBox& a, const QuadBox& b) {
+// The box grown by two snaps and twice the depth margin: a box that does not meet it lies apart.
+QuadBox Reach(const QuadBox& box) {
     const float reach = 2.0f * Adapter.Snap, depth = 2.0f * Adapter.DepthMargin;
-    return a.MinX <= b.MaxX + reach && b.MinX <= a.MaxX + reach && a.MinY <= b.MaxY + reach && b.MinY <= a.MaxY + reach &&
-           a.MinZ <= b.MaxZ + depth && b.MinZ <= a.MaxZ + depth;
+    return QuadBox{box.MinX - reach, box.MinY - reach, box.MaxX + reach, box.MaxY + reach, box.MinZ - depth, box.MaxZ + depth};
 }
+
+bool BoxesMeet(const QuadBox& reach, const QuadBox& b) {
+    return reach.MinX <= b.MaxX && b.MinX <= reach.MaxX && reach.MinY <= b.MaxY && b.MinY <= reach.MaxY &&
+           reach.MinZ <= b.MaxZ && b.MinZ <= reach.MaxZ;
+}
+
+// Whether some pixel centre (i + 0.5) lies in [low, high].
+bool CentreWithin(float low, float high) { return floorf(high - 0.5f) >= ceilf(low - 0.5f); }
 
 bool MayTie(QuadShape& a, const QuadBox& aBox, QuadShape& b, const QuadBox& bBox) {
     const float snap = Adapter.Snap, reach = 2.0f * snap;
+    // No pixel centre where the boxes overlap (faces that meet at an edge along a row or a column).
+    const float around = 3.0f * snap;
+    if (!Adapter.Multisampled &&
+        (!CentreWithin(fmaxf(aBox.MinX, bBox.MinX) - around, fminf(aBox.MaxX, bBox.MaxX) + around) ||
+         !CentreWithin(fmaxf(aBox.MinY, bBox.MinY) - around, fminf(aBox.MaxY, bBox.MaxY) + around))) {
+        return false;
+    }
     Refine(a, aBox);
     Refine(b, bBox);
     // a's polygon clipped by each side of b's, moved out by two snaps.
@@ -610,18 +628,19 @@ bool MayTieWithLater(const QuadBox& box, QuadShape& shape, int32_t batch) {
     for (int32_t later = batch + 1; later < MAX_BATCHES; later++) {
         if (Adapter.Batches[later].UnboundedCount > 0) return true;
     }
-    const float reach = 2.0f * Adapter.Snap;
-    const int32_t column0 = TileColumn(box.MinX - reach), column1 = TileColumn(box.MaxX + reach);
-    const int32_t row0 = TileRow(box.MinY - reach), row1 = TileRow(box.MaxY + reach);
+    const QuadBox reach = Reach(box);
+    const int32_t column0 = TileColumn(reach.MinX), column1 = TileColumn(reach.MaxX);
+    const int32_t row0 = TileRow(reach.MinY), row1 = TileRow(reach.MaxY);
+    const float snaps = 2.0f * Adapter.Snap;
     for (int32_t later = batch + 1; later < MAX_BATCHES && Adapter.Batches[later].QuadCount > 0; later++) {
         for (int32_t row = row0; row <= row1; row++) {
             for (int32_t column = column0; column <= column1; column++) {
                 for (int32_t entry = Adapter.TileHead[later][row * TILE_COLUMNS + column]; entry != 0;) {
                     const TileEntry& e = Adapter.TileEntries[entry - 1];
                     entry = e.Next;
-                    if (!BoxesMeet(box, e.Box)) continue;
-                    if (TileColumn(fmaxf(box.MinX, e.Box.MinX) - reach) != column ||
-                        TileRow(fmaxf(box.MinY, e.Box.MinY) - reach) != row) {
+                    if (!BoxesMeet(reach, e.Box)) continue;
+                    if (TileColumn(fmaxf(box.MinX, e.Box.MinX) - snaps) != column ||
+                        TileRow(fmaxf(box.MinY, e.Box.MinY) - snaps) != row) {
                         continue;
                     }
                     if (MayTie(shape, box, Adapter.Shapes[e.Shape], e.Box)) return true;
