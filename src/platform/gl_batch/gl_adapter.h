@@ -1,5 +1,5 @@
 // The batching GL layer of the Linux and browser programs, in front of the desktop driver or the
-// browser's GL emulation: batches of quads, transformed on the CPU and drawn in one call per
+// browser's GL emulation: batches of quads, transformed on the CPU and drawn in a few calls, by
 // texture, which spares a software GL its per-call cost of immediate mode, and what the emulation
 // lacks or gets wrong, rebuilt from what WebGL has.
 //
@@ -10,22 +10,24 @@
 // - Grouping: quads drawn in one call from arrays are cut into triangles and rounded otherwise
 //   than Mesa's immediate mode draws them: colours may differ by one step (of 255), depths by up
 //   to four steps of a 24-bit buffer, and in frames of the core's kind (`zul_gl_fuzz --frames`:
-//   20 to 80 cells, three textures) a lone pixel now and then shows another texel or face: 6
-//   pixels of 33,177,600 in 300 frames of 384 x 288, one in each of 6 frames; in the fuzzer's
-//   random sequences, at most 11 pixels of that window (0.01 %) on texel edges. Of the game's 13
-//   views in the tests' picture table, 11 are the same pixel for pixel and two differ in one
-//   pixel each, on a texel edge.
+//   20 to 80 cells, each with one face, faces of neighbours in one plane, three textures) a few
+//   pixels now and then show another texel or face: 52 pixels of 110,592,000 in 1000 frames of
+//   384 x 288, in 8 of them, as many as while quads of different textures waited side by side
+//   whatever their depths; in the fuzzer's random sequences, at most 11 pixels of that window
+//   (0.01 %) on texel edges. Of the game's 13 views in the tests' picture table, 11 are the same
+//   pixel for pixel and two differ in one pixel each, on a texel edge; the transform's sums
+//   fused (as a driver with FMA might make them) give 2, 52 or 86 such pixels, not fewer.
 // - Ties: quads are drawn batch by batch, not in the order they came, only where no two of them
 //   that change places may give one pixel the same depth, so at equal depths the quad that GL
 //   would keep wins. Whether two may is told conservatively from their places on the window: the
 //   corners moved by the driver's snap (GL_SUBPIXEL_BITS), depths by four steps of the buffer
-//   and of single precision, and where they meet (an edge, a corner) pixel centre by pixel centre.
-//   What stays inexact is the grouping's rounding: two faces in one place from different matrices,
-//   which the core never draws, tie or not by the last bits of their depths. In frames like the
-//   above with faces of both sides of their cells, so that some lie in one place, 772 pixels of
-//   33,177,600 differ in 300 frames (7 frames), where 2627 (9 frames) differed while the layer
-//   drew by texture at ties; with faces of neighbours only in one plane, as the core's, ties
-//   never showed.
+//   and of single precision, and where they meet (an edge, a corner) pixel centre by pixel centre
+//   (under multisampling, anywhere). What stays inexact is the grouping's rounding: two faces in
+//   one place from different matrices, which the core never draws, tie or not by the last bits of
+//   their depths, which the grouping rounds otherwise. In frames like the above with either face
+//   of each cell, so that some faces lie in one place, 9,603 pixels of 110,592,000 differ in 1000
+//   frames (in 23), where 39,874 (in 31) differed while the layer drew by texture at ties, and
+//   490 (in 4) differ where each texture change draws the waiting quads.
 // - Mesa's history: after a colour given between glBegin and glEnd, Mesa's immediate mode carries
 //   a colour with every corner and interpolates it, where the batches hold it constant; textured
 //   or blended colours may then differ by a few steps. A glDrawPixels under texturing goes to GL,
