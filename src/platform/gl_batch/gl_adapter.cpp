@@ -153,17 +153,23 @@ struct AdapterState {
     bool DepthBuffer = false;
 
     QuadBatch Batches[MAX_BATCHES];
-    // The waiting quads of every batch but the first, by the tiles their bounding boxes touch: a
-    // quad of an earlier batch is drawn before them, and must not tie with any of them in depth.
-    QuadShape Shapes[MAX_SHAPES];
-    int32_t ShapeCount = 0;
-    int32_t TileHead[MAX_BATCHES][TILE_ROWS * TILE_COLUMNS] = {};  // each batch's first entry in each tile plus one
-    TileEntry TileEntries[MAX_TILE_ENTRIES];
-    int32_t TileEntryCount = 0;
     uint8_t Strip[READ_STRIP_BYTES];
 };
 
 AdapterState Adapter;
+
+// The waiting quads of every batch but the first, by the tiles their bounding boxes touch: a quad
+// of an earlier batch is drawn before them, and must not tie with any of them in depth. All zero
+// at the start, so that it takes no room in the program's file.
+struct TieIndex {
+    QuadShape Shapes[MAX_SHAPES];
+    int32_t ShapeCount;
+    int32_t TileHead[MAX_BATCHES][TILE_ROWS * TILE_COLUMNS];  // each batch's first entry in each tile plus one
+    TileEntry TileEntries[MAX_TILE_ENTRIES];
+    int32_t TileEntryCount;
+};
+
+TieIndex Ties;
 
 void TranslateMatrix(float* m, float x, float y, float z) {
     for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
@@ -343,13 +349,13 @@ void DrawBatch(QuadBatch& batch) {
 }
 
 void ForgetShapes() {
-    if (Adapter.TileEntryCount > 0) {
-        for (auto& heads : Adapter.TileHead) {
+    if (Ties.TileEntryCount > 0) {
+        for (auto& heads : Ties.TileHead) {
             for (int32_t& head : heads) head = 0;
         }
     }
-    Adapter.ShapeCount = 0;
-    Adapter.TileEntryCount = 0;
+    Ties.ShapeCount = 0;
+    Ties.TileEntryCount = 0;
 }
 
 // The waiting quads, batch after batch, under an identity projection; GL's projection is put back
@@ -635,15 +641,15 @@ bool MayTieWithLater(const QuadBox& box, QuadShape& shape, int32_t batch) {
     for (int32_t later = batch + 1; later < MAX_BATCHES && Adapter.Batches[later].QuadCount > 0; later++) {
         for (int32_t row = row0; row <= row1; row++) {
             for (int32_t column = column0; column <= column1; column++) {
-                for (int32_t entry = Adapter.TileHead[later][row * TILE_COLUMNS + column]; entry != 0;) {
-                    const TileEntry& e = Adapter.TileEntries[entry - 1];
+                for (int32_t entry = Ties.TileHead[later][row * TILE_COLUMNS + column]; entry != 0;) {
+                    const TileEntry& e = Ties.TileEntries[entry - 1];
                     entry = e.Next;
                     if (!BoxesMeet(reach, e.Box)) continue;
                     if (TileColumn(fmaxf(box.MinX, e.Box.MinX) - snaps) != column ||
                         TileRow(fmaxf(box.MinY, e.Box.MinY) - snaps) != row) {
                         continue;
                     }
-                    if (MayTie(shape, box, Adapter.Shapes[e.Shape], e.Box)) return true;
+                    if (MayTie(shape, box, Ties.Shapes[e.Shape], e.Box)) return true;
                 }
             }
         }
@@ -657,14 +663,14 @@ bool KeepShape(const QuadBox& box, const QuadShape& shape, int32_t batch) {
     const int32_t column0 = TileColumn(box.MinX - reach), column1 = TileColumn(box.MaxX + reach);
     const int32_t row0 = TileRow(box.MinY - reach), row1 = TileRow(box.MaxY + reach);
     const int32_t entries = (column1 - column0 + 1) * (row1 - row0 + 1);
-    if (Adapter.ShapeCount == MAX_SHAPES || Adapter.TileEntryCount + entries > MAX_TILE_ENTRIES) return false;
-    const int32_t index = Adapter.ShapeCount++;
-    Adapter.Shapes[index] = shape;
+    if (Ties.ShapeCount == MAX_SHAPES || Ties.TileEntryCount + entries > MAX_TILE_ENTRIES) return false;
+    const int32_t index = Ties.ShapeCount++;
+    Ties.Shapes[index] = shape;
     for (int32_t row = row0; row <= row1; row++) {
         for (int32_t column = column0; column <= column1; column++) {
-            int32_t& head = Adapter.TileHead[batch][row * TILE_COLUMNS + column];
-            Adapter.TileEntries[Adapter.TileEntryCount] = TileEntry{box, index, head};
-            head = ++Adapter.TileEntryCount;
+            int32_t& head = Ties.TileHead[batch][row * TILE_COLUMNS + column];
+            Ties.TileEntries[Ties.TileEntryCount] = TileEntry{box, index, head};
+            head = ++Ties.TileEntryCount;
         }
     }
     return true;
