@@ -556,6 +556,16 @@ TEST_F(GlAdapter, SmallestFaultsOfTheFuzzerGiveWhatGlGives) {
                                      Call(GlOp::Color4f, {1, 1, 1, 0.25}), Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})},
                      Quad(0, 0, -3, 1), {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 2})}, Quad(0, 0, -3, 1),
                      {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})}, Quad(0, 0, -3, 1)}))},
+        {"8. textures A, B, A, the last two at one depth, under GL_LEQUAL (the last one wins)",
+         Frame(Join({TwoTextures(), {Call(GlOp::Enable, {GL_TEXTURE_2D}), Call(GlOp::Enable, {GL_DEPTH_TEST}),
+                                     Call(GlOp::DepthFunc, {GL_LEQUAL}), Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})},
+                     Quad(-1.5, 0, -3, 0.5), {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 2})}, Quad(0.5, 0, -3, 1),
+                     {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})}, Quad(0.5, 0.5, -3, 1)}))},
+        {"8. textures A, B, A, the last two at one depth, under GL_LESS (the first one wins)",
+         Frame(Join({TwoTextures(), {Call(GlOp::Enable, {GL_TEXTURE_2D}), Call(GlOp::Enable, {GL_DEPTH_TEST}),
+                                     Call(GlOp::DepthFunc, {GL_LESS}), Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})},
+                     Quad(-1.5, 0, -3, 0.5), {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 2})}, Quad(0.5, 0, -3, 1),
+                     {Call(GlOp::BindTexture, {GL_TEXTURE_2D, 1})}, Quad(0.5, 0.5, -3, 1)}))},
     };
     // Also with the pixel transfers made as the browser program makes them.
     for (bool inTheBrowser : {false, true}) {

@@ -388,6 +388,7 @@ Sequence CoreLikeFrame(uint64_t seed) {
     // Each cell once and smaller than its place, as the core draws each face once: two faces in
     // one place would tie in depth.
     bool taken[8][8][8] = {};
+    const int side = r.Below(2);
     const int cells = 20 + r.Below(60);
     for (int k = 0; k < cells; k++) {
         const int x = r.Below(8), y = r.Below(8), z = r.Below(8);
@@ -395,12 +396,12 @@ Sequence CoreLikeFrame(uint64_t seed) {
         taken[x][y][z] = true;
         s.push_back(g.One(GlOp::PushMatrix));
         s.push_back(g.One(GlOp::Translatef, {static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)}));
-        s.push_back(g.One(GlOp::Scalef, {0.4375, 0.4375, 0.4375}));  // faces of neighbours never meet
+        s.push_back(g.One(GlOp::Scalef, {0.5, 0.5, 0.5}));
         s.push_back(g.One(GlOp::BindTexture, {GL_TEXTURE_2D, 1.0 + r.Below(3)}));
         Step step{Call(GlOp::Begin, {GL_QUADS})};
         const double faces[2][4][3] = {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
                                        {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}};
-        for (const auto& face : faces[r.Below(2)]) {
+        for (const auto& face : faces[side]) {
             step.push_back(Call(GlOp::TexCoord2f, {face[0] > 0 ? 1.0 : 0.0, face[1] > 0 ? 1.0 : 0.0}));
             step.push_back(Call(GlOp::Vertex3f, {face[0], face[1], face[2]}));
         }
@@ -454,6 +455,7 @@ int MeasureFrames(uint64_t count) {
         const int32_t d = DifferingPixels(direct, layered);
         differing += d;
         framesDiffering += d > 0 ? 1 : 0;
+        if (d > 0) printf("frame %llu: %d pixels differ\n", static_cast<unsigned long long>(seed), d);
         pixels += static_cast<long long>(direct.Width) * direct.Height;
         if (!CompareOutcomes(direct, layered, WINDOW_WIDTH * WINDOW_HEIGHT).empty()) {
             printf("frame %llu: %s\n", static_cast<unsigned long long>(seed), CompareOutcomes(direct, layered, WINDOW_WIDTH * WINDOW_HEIGHT).c_str());

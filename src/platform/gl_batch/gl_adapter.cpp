@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 
 namespace {
@@ -17,6 +18,11 @@ constexpr int32_t MAX_TRACKED_TEXTURES = 64;
 constexpr int32_t READ_STRIP_BYTES = 320 * 240 * 4;  // a whole frame in one strip
 constexpr uint32_t ALL_CLIP_SIDES = 0x3f;
 constexpr int32_t MAX_OTHER_CAPS = 32;
+// Where quads of batches after the first may give fragments, looked up by tiles of the viewport.
+constexpr int32_t TILE_COLUMNS = 32, TILE_ROWS = 32;
+constexpr int32_t MAX_SHAPES = 16384;
+constexpr int32_t MAX_TILE_ENTRIES = 65536;
+constexpr float MAX_SCANNED_ROWS = 256.0f;  // taller meeting parts of two quads are taken as ties
 
 // Column-major, as GL keeps its matrices: element (row r, column c) is M[c * 4 + r].
 struct Matrix {
@@ -34,7 +40,34 @@ struct BatchVertex {
 struct QuadBatch {
     GLuint Texture;
     int32_t QuadCount;
+    int32_t UnboundedCount;  // quads with a corner at or behind the eye, whose place is not known
     BatchVertex Vertices[MAX_BATCH_QUADS * 4];
+};
+
+// Where on the window a quad may give fragments, and at what depths: the bounding box of its
+// corners in window coordinates and their depths, for a quick look.
+struct QuadBox {
+    float MinX, MinY, MaxX, MaxY;
+    float MinZ, MaxZ;
+};
+
+// The closer look, made when the boxes of two quads meet: the corners counter-clockwise (or the
+// bounding box, where they do not make a convex quad), and the plane of the depths, each within
+// the margins that the driver's rounding may add.
+struct QuadShape {
+    float X[4], Y[4], Z[4];  // the window corners as they came, until Refined
+    bool Refined;
+    // depth = Z0 + GradX (x - X[0]) + GradY (y - Y[0]), within PlaneMargin and what a corner
+    // moved by the driver's snap changes it by (Slope, per pixel)
+    bool HasPlane;
+    float Z0, GradX, GradY, PlaneMargin, Slope;
+};
+
+// A waiting quad in one of the tiles its box touches, with the box for the quick look.
+struct TileEntry {
+    QuadBox Box;
+    int32_t Shape;
+    int32_t Next;  // the next entry of the batch in the tile plus one, 0 at the last
 };
 
 // One row of the projection as its entries other than zero, in the order of their columns.
@@ -137,11 +170,33 @@ struct AdapterState {
     GLuint Textures[MAX_TRACKED_TEXTURES];  // the names handed out, deleted with the context
     int32_t TextureCount = 0;
 
+    // What the quads' places on the window are measured against, taken from GL with the context.
+    GLint Viewport[4] = {0, 0, 0, 0};
+    float TileOrigin[2] = {0.0f, 0.0f}, TileScale[2] = {0.0f, 0.0f};  // window pixels to tiles
+    float DepthNear = 0.0f, DepthFar = 1.0f;
+    float Snap = 1.0f;  // the driver's grid of corner positions, in pixels
+    float DepthMargin = 1.0f;  // a depth difference the driver's rounding may take away
+    bool Multisampled = false;
+    bool DepthBuffer = false;
+
     QuadBatch Batches[MAX_BATCHES];
     uint8_t Strip[READ_STRIP_BYTES];
 };
 
 AdapterState Adapter;
+
+// The waiting quads of every batch but the first, by the tiles their bounding boxes touch: a quad
+// of an earlier batch is drawn before them, and must not tie with any of them in depth. All zero
+// at the start, so that it takes no room in the program's file.
+struct TieIndex {
+    QuadShape Shapes[MAX_SHAPES];
+    int32_t ShapeCount;
+    int32_t TileHead[MAX_BATCHES][TILE_ROWS * TILE_COLUMNS];  // each batch's first entry in each tile plus one
+    TileEntry TileEntries[MAX_TILE_ENTRIES];
+    int32_t TileEntryCount;
+};
+
+TieIndex Ties;
 
 void TranslateMatrix(float* m, float x, float y, float z) {
     for (int r = 0; r < 4; r++) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
@@ -414,6 +469,8 @@ void TransformUntransformedCorners() {
     Adapter.UntransformedCorners = 0;
 }
 
+void AddQuad();
+
 // The open quad's newest corner is transformed into its batch (with those before it that were
 // left untransformed); at its fourth corner the quad is kept unless it lies wholly beyond a side.
 [[gnu::noinline]] void TransformCorner() {
@@ -424,7 +481,7 @@ void TransformUntransformedCorners() {
     Adapter.QuadOutside &= ClipSidesBeyond(corner);
     if (++Adapter.CornerCount == 4) {
         // A quad wholly beyond one side of the clip volume is overwritten by the next one.
-        if (Adapter.QuadOutside == 0) Adapter.Batch->QuadCount++;
+        if (Adapter.QuadOutside == 0) AddQuad();
         Adapter.QuadOutside = ALL_CLIP_SIDES;
         Adapter.CornerCount = 0;
     }
@@ -452,11 +509,22 @@ void DrawBatch(QuadBatch& batch) {
     BindLowerTexture(batch.Texture);
     DrawQuads(batch.Vertices, batch.QuadCount);
     batch.QuadCount = 0;
+    batch.UnboundedCount = 0;
 }
 
-// The waiting quads of one batch, or of all when batch is null, under an identity projection;
-// GL's projection is put back afterwards.
-void DrawBatches(QuadBatch* only) {
+void ForgetShapes() {
+    if (Ties.TileEntryCount > 0) {
+        for (auto& heads : Ties.TileHead) {
+            for (int32_t& head : heads) head = 0;
+        }
+    }
+    Ties.ShapeCount = 0;
+    Ties.TileEntryCount = 0;
+}
+
+// The waiting quads, batch after batch, under an identity projection; GL's projection is put back
+// afterwards.
+void DrawBatches() {
     bool any = false;
     for (QuadBatch& batch : Adapter.Batches) any = any || batch.QuadCount > 0;
     if (!any) return;
@@ -464,46 +532,395 @@ void DrawBatches(QuadBatch* only) {
     if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     for (QuadBatch& batch : Adapter.Batches) {
-        if (batch.QuadCount > 0 && (!only || only == &batch)) DrawBatch(batch);
+        if (batch.QuadCount > 0) DrawBatch(batch);
     }
+    ForgetShapes();
     glLoadMatrixf(Adapter.Projection.M);
     if (Adapter.MatrixMode != GL_PROJECTION) glMatrixMode(Adapter.MatrixMode);
 }
 
 // Whether quads of different textures may be drawn by texture instead of in the order they came:
-// only when the depth test alone decides between them, and decides by distance.
+// only when the depth test alone decides between them, and decides by distance, so that only
+// fragments of the same depth (ties, which AddQuad keeps apart) depend on the order. Fragments
+// made by covered area (smooth polygons) or moved in depth (polygon offset) are not placed by
+// QuadShape, so they keep the order.
 bool OrderFree() {
-    if (!Adapter.DepthTestEnabled || Adapter.BlendEnabled) return false;
+    if (!Adapter.DepthTestEnabled || !Adapter.DepthBuffer || Adapter.BlendEnabled) return false;
     const GLenum f = Adapter.DepthFunc;
     if (f != GL_LESS && f != GL_LEQUAL && f != GL_GREATER && f != GL_GEQUAL) return false;
     for (int32_t k = 0; k < Adapter.OtherCapCount; k++) {
         const GLenum cap = Adapter.OtherCaps[k];
-        if (cap == GL_STENCIL_TEST || cap == GL_COLOR_LOGIC_OP || cap == GL_INDEX_LOGIC_OP) return false;
+        if (cap == GL_STENCIL_TEST || cap == GL_COLOR_LOGIC_OP || cap == GL_INDEX_LOGIC_OP ||
+            cap == GL_POLYGON_SMOOTH || cap == GL_POLYGON_OFFSET_FILL) {
+            return false;
+        }
     }
     return true;
 }
 
-// The batch of this texture, or a free one. When all are taken by other textures, or when the
-// order of the quads matters, the waiting ones are drawn first.
-QuadBatch* BatchFor(GLuint texture) {
-    QuadBatch* free = nullptr;
-    bool others = false;
-    for (QuadBatch& batch : Adapter.Batches) {
-        if (batch.QuadCount > 0 && batch.Texture == texture) {
-            if (!OrderFree()) {
-                // Only the last batch drawn may take more quads in the order they come.
-                for (QuadBatch& later : Adapter.Batches) {
-                    if (&later > &batch && later.QuadCount > 0) others = true;
-                }
-                if (!others) return &batch;
-                break;
-            }
-            return &batch;
-        }
-        if (batch.QuadCount > 0) others = true;
-        if (batch.QuadCount == 0 && !free) free = &batch;
+float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
+
+// The quad's place on the window from its clip-space corners, through the viewport and the depth
+// range as the driver maps them. False for a corner at or behind the eye, whose image is unbounded.
+bool MakeShape(const BatchVertex* v, QuadBox& box, QuadShape& shape) {
+    const float halfWidth = 0.5f * static_cast<float>(Adapter.Viewport[2]);
+    const float halfHeight = 0.5f * static_cast<float>(Adapter.Viewport[3]);
+    const float centreX = static_cast<float>(Adapter.Viewport[0]) + halfWidth;
+    const float centreY = static_cast<float>(Adapter.Viewport[1]) + halfHeight;
+    const float halfDepth = 0.5f * (Adapter.DepthFar - Adapter.DepthNear);
+    const float centreZ = Adapter.DepthNear + halfDepth;
+    float* x = shape.X;
+    float* y = shape.Y;
+    float* z = shape.Z;
+    for (int k = 0; k < 4; k++) {
+        if (!(v[k].W > 0.0f)) return false;
+        const float inverse = 1.0f / v[k].W;
+        x[k] = centreX + v[k].X * inverse * halfWidth;
+        y[k] = centreY + v[k].Y * inverse * halfHeight;
+        z[k] = centreZ + v[k].Z * inverse * halfDepth;
     }
-    if (!free || (others && !OrderFree())) {
+    box.MinX = fminf(fminf(x[0], x[1]), fminf(x[2], x[3]));
+    box.MaxX = fmaxf(fmaxf(x[0], x[1]), fmaxf(x[2], x[3]));
+    box.MinY = fminf(fminf(y[0], y[1]), fminf(y[2], y[3]));
+    box.MaxY = fmaxf(fmaxf(y[0], y[1]), fmaxf(y[2], y[3]));
+    box.MinZ = fminf(fminf(z[0], z[1]), fminf(z[2], z[3]));
+    box.MaxZ = fmaxf(fmaxf(z[0], z[1]), fmaxf(z[2], z[3]));
+    shape.Refined = false;
+    // Infinities and NaNs fail here too.
+    return box.MaxX - box.MinX < INFINITY && box.MaxY - box.MinY < INFINITY && box.MaxZ - box.MinZ < INFINITY;
+}
+
+void Refine(QuadShape& shape, const QuadBox& box) {
+    if (shape.Refined) return;
+    shape.Refined = true;
+    float x[4], y[4], z[4];
+    for (int k = 0; k < 4; k++) {
+        x[k] = shape.X[k];
+        y[k] = shape.Y[k];
+        z[k] = shape.Z[k];
+    }
+    // Convex when every turn goes the same way; otherwise the bounding box stands for the quad,
+    // since the driver may cut it into triangles along either diagonal.
+    int turns = 0;
+    for (int k = 0; k < 4; k++) {
+        const int a = (k + 1) % 4, b = (k + 2) % 4;
+        const float turn = Cross(x[a] - x[k], y[a] - y[k], x[b] - x[a], y[b] - y[a]);
+        turns += turn > 0.0f ? 1 : (turn < 0.0f ? -1 : 0);
+    }
+    shape.HasPlane = false;
+    if (turns == 4 || turns == -4) {
+        for (int k = 0; k < 4; k++) {
+            const int from = turns > 0 ? k : 3 - k;  // counter-clockwise
+            shape.X[k] = x[from];
+            shape.Y[k] = y[from];
+        }
+        // The plane of the first three corners; the fourth's distance from it widens the margin.
+        const float ax = x[1] - x[0], ay = y[1] - y[0], az = z[1] - z[0];
+        const float bx = x[2] - x[0], by = y[2] - y[0], bz = z[2] - z[0];
+        const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const float gradX = -nx / nz, gradY = -ny / nz;
+        const float fourth = z[0] + gradX * (x[3] - x[0]) + gradY * (y[3] - y[0]);
+        const float margin = fabsf(z[3] - fourth) + Adapter.DepthMargin, slope = fabsf(gradX) + fabsf(gradY);
+        if (std::isfinite(margin + slope) && margin + slope * 2.0f * Adapter.Snap < box.MaxZ - box.MinZ) {
+            shape.HasPlane = true;
+            shape.Z0 = z[0] + gradX * (shape.X[0] - x[0]) + gradY * (shape.Y[0] - y[0]);
+            shape.GradX = gradX;
+            shape.GradY = gradY;
+            shape.PlaneMargin = margin;
+            shape.Slope = slope;
+        }
+    } else {
+        const float boxX[4] = {box.MinX, box.MaxX, box.MaxX, box.MinX};
+        const float boxY[4] = {box.MinY, box.MinY, box.MaxY, box.MaxY};
+        for (int k = 0; k < 4; k++) {
+            shape.X[k] = boxX[k];
+            shape.Y[k] = boxY[k];
+        }
+    }
+}
+
+// The lowest and highest depth the quad may give at a pixel centre within reach of (x, y).
+void DepthBounds(const QuadShape& shape, const QuadBox& box, float x, float y, float reach, float& low, float& high) {
+    if (shape.HasPlane) {
+        const float z = shape.Z0 + shape.GradX * (x - shape.X[0]) + shape.GradY * (y - shape.Y[0]);
+        const float margin = shape.PlaneMargin + shape.Slope * reach;
+        low = z - margin;
+        high = z + margin;
+    } else {
+        low = box.MinZ - Adapter.DepthMargin;
+        high = box.MaxZ + Adapter.DepthMargin;
+    }
+}
+
+
+// Whether one quad lies nearer than the other at every pixel centre within a snap of the polygon
+// (px, py): row by row, at the first and the last centre of the polygon's span in the row.
+bool ApartAtPixelCentres(const QuadShape& a, const QuadBox& aBox, const QuadShape& b, const QuadBox& bBox,
+                         const float* px, const float* py, int count, float minY, float maxY) {
+    const float snap = Adapter.Snap;
+    const float firstRow = ceilf(minY - snap - 0.5f), lastRow = floorf(maxY + snap - 0.5f);
+    if (lastRow - firstRow > MAX_SCANNED_ROWS) return false;
+    // Each side from its lower end, with its run in x for each pixel up.
+    float x0[12], y0[12], height[12], run[12];
+    for (int k = 0; k < count; k++) {
+        const int next = (k + 1) % count;
+        const int lower = py[k] <= py[next] ? k : next, upper = lower == k ? next : k;
+        x0[k] = px[lower];
+        y0[k] = py[lower];
+        height[k] = py[upper] - py[lower];
+        run[k] = height[k] > 0.0f ? (px[upper] - px[lower]) / height[k] : 0.0f;
+    }
+    bool aNearer = true, bNearer = true;
+    for (float row = firstRow; row <= lastRow; row++) {
+        const float centreY = row + 0.5f, low = centreY - snap, high = centreY + snap;
+        float left = INFINITY, right = -INFINITY;
+        for (int k = 0; k < count; k++) {
+            const float from = low - y0[k], to = high - y0[k];
+            if (from > height[k] || to < 0.0f) continue;
+            const float xa = x0[k] + fmaxf(0.0f, from) * run[k], xb = x0[k] + fminf(height[k], to) * run[k];
+            left = fminf(left, fminf(xa, xb));
+            right = fmaxf(right, fmaxf(xa, xb));
+        }
+        const float firstColumn = ceilf(left - snap - 0.5f), lastColumn = floorf(right + snap - 0.5f);
+        if (!(firstColumn <= lastColumn)) continue;
+        for (float column : {firstColumn, lastColumn}) {
+            float aLow, aHigh, bLow, bHigh;
+            // The driver's plane is made from corners moved by up to half a snap.
+            DepthBounds(a, aBox, column + 0.5f, centreY, 0.5f * snap, aLow, aHigh);
+            DepthBounds(b, bBox, column + 0.5f, centreY, 0.5f * snap, bLow, bHigh);
+            aNearer = aNearer && aHigh < bLow;
+            bNearer = bNearer && bHigh < aLow;
+        }
+        if (!aNearer && !bNearer) return false;
+    }
+    return true;
+}
+
+// Whether the two quads may give one pixel the same depth. The driver moves corners by up to half
+// its grid: every fragment of a lies within a snap of a's polygon, so any pixel that both cover
+// lies within a snap of the part of a's polygon that lies within two snaps of b's.
+// The box grown by two snaps and twice the depth margin: a box that does not meet it lies apart.
+QuadBox Reach(const QuadBox& box) {
+    const float reach = 2.0f * Adapter.Snap, depth = 2.0f * Adapter.DepthMargin;
+    return QuadBox{box.MinX - reach, box.MinY - reach, box.MaxX + reach, box.MaxY + reach, box.MinZ - depth, box.MaxZ + depth};
+}
+
+bool BoxesMeet(const QuadBox& reach, const QuadBox& b) {
+    return reach.MinX <= b.MaxX && b.MinX <= reach.MaxX && reach.MinY <= b.MaxY && b.MinY <= reach.MaxY &&
+           reach.MinZ <= b.MaxZ && b.MinZ <= reach.MaxZ;
+}
+
+// Whether some pixel centre (i + 0.5) lies in [low, high].
+bool CentreWithin(float low, float high) { return floorf(high - 0.5f) >= ceilf(low - 0.5f); }
+
+bool MayTie(QuadShape& a, const QuadBox& aBox, QuadShape& b, const QuadBox& bBox) {
+    const float snap = Adapter.Snap, reach = 2.0f * snap;
+    // No pixel centre where the boxes overlap (faces that meet at an edge along a row or a column).
+    const float around = 3.0f * snap;
+    if (!Adapter.Multisampled &&
+        (!CentreWithin(fmaxf(aBox.MinX, bBox.MinX) - around, fminf(aBox.MaxX, bBox.MaxX) + around) ||
+         !CentreWithin(fmaxf(aBox.MinY, bBox.MinY) - around, fminf(aBox.MaxY, bBox.MaxY) + around))) {
+        return false;
+    }
+    Refine(a, aBox);
+    Refine(b, bBox);
+    // a's polygon clipped by each side of b's, moved out by two snaps.
+    float px[12], py[12], qx[12], qy[12];
+    int count = 4;
+    for (int k = 0; k < 4; k++) {
+        px[k] = a.X[k];
+        py[k] = a.Y[k];
+    }
+    for (int side = 0; side < 4 && count > 0; side++) {
+        const float sx = b.X[side], sy = b.Y[side];
+        const float dx = b.X[(side + 1) % 4] - sx, dy = b.Y[(side + 1) % 4] - sy;
+        const float slack = reach * sqrtf(dx * dx + dy * dy);
+        int kept = 0;
+        for (int k = 0; k < count; k++) {
+            const int next = (k + 1) % count;
+            const float here = Cross(dx, dy, px[k] - sx, py[k] - sy) + slack;
+            const float there = Cross(dx, dy, px[next] - sx, py[next] - sy) + slack;
+            if (here >= 0.0f) {
+                qx[kept] = px[k];
+                qy[kept++] = py[k];
+            }
+            if ((here >= 0.0f) != (there >= 0.0f)) {
+                const float t = here / (here - there);
+                qx[kept] = px[k] + t * (px[next] - px[k]);
+                qy[kept++] = py[k] + t * (py[next] - py[k]);
+            }
+        }
+        count = kept;
+        for (int k = 0; k < count; k++) {
+            px[k] = qx[k];
+            py[k] = qy[k];
+        }
+    }
+    if (count == 0) return false;
+    float minX = px[0], maxX = px[0], minY = py[0], maxY = py[0];
+    for (int k = 1; k < count; k++) {
+        minX = fminf(minX, px[k]);
+        maxX = fmaxf(maxX, px[k]);
+        minY = fminf(minY, py[k]);
+        maxY = fmaxf(maxY, py[k]);
+    }
+    // Without multisampling a pixel is covered only where its centre is: quads that meet at an
+    // edge, one behind the other, are apart at every pixel centre but the rare one on the edge. A
+    // part of a few rows is looked at centre by centre at once.
+    const bool centres = !Adapter.Multisampled;
+    if (centres && maxY - minY < 4.0f) return !ApartAtPixelCentres(a, aBox, b, bBox, px, py, count, minY, maxY);
+    // Over that part, one quad lying wholly nearer than the other: the difference of two planes is
+    // least at a corner of the part.
+    bool aNearer = true, bNearer = true;
+    for (int k = 0; k < count; k++) {
+        float aLow, aHigh, bLow, bHigh;
+        DepthBounds(a, aBox, px[k], py[k], 1.5f * snap, aLow, aHigh);
+        DepthBounds(b, bBox, px[k], py[k], 1.5f * snap, bLow, bHigh);
+        aNearer = aNearer && aHigh < bLow;
+        bNearer = bNearer && bHigh < aLow;
+    }
+    if (aNearer || bNearer) return false;
+    return !centres || !ApartAtPixelCentres(a, aBox, b, bBox, px, py, count, minY, maxY);
+}
+
+int32_t Tile(float at, float origin, float scale, int32_t tiles) {
+    const float t = (at - origin) * scale;
+    return t <= 0.0f ? 0 : (t >= tiles - 1 ? tiles - 1 : static_cast<int32_t>(t));
+}
+
+int32_t TileColumn(float x) { return Tile(x, Adapter.TileOrigin[0], Adapter.TileScale[0], TILE_COLUMNS); }
+int32_t TileRow(float y) { return Tile(y, Adapter.TileOrigin[1], Adapter.TileScale[1], TILE_ROWS); }
+
+// Whether a quad of the batch may give a pixel the depth that a waiting quad of a batch drawn after
+// it gives. A pair of boxes that meet is looked at in one of the tiles both touch: the one of the
+// corner where their overlap starts.
+bool MayTieWithLater(const QuadBox& box, QuadShape& shape, int32_t batch) {
+    for (int32_t later = batch + 1; later < MAX_BATCHES; later++) {
+        if (Adapter.Batches[later].UnboundedCount > 0) return true;
+    }
+    const QuadBox reach = Reach(box);
+    const int32_t column0 = TileColumn(reach.MinX), column1 = TileColumn(reach.MaxX);
+    const int32_t row0 = TileRow(reach.MinY), row1 = TileRow(reach.MaxY);
+    const float snaps = 2.0f * Adapter.Snap;
+    for (int32_t later = batch + 1; later < MAX_BATCHES && Adapter.Batches[later].QuadCount > 0; later++) {
+        for (int32_t row = row0; row <= row1; row++) {
+            for (int32_t column = column0; column <= column1; column++) {
+                for (int32_t entry = Ties.TileHead[later][row * TILE_COLUMNS + column]; entry != 0;) {
+                    const TileEntry& e = Ties.TileEntries[entry - 1];
+                    entry = e.Next;
+                    if (!BoxesMeet(reach, e.Box)) continue;
+                    if (TileColumn(fmaxf(box.MinX, e.Box.MinX) - snaps) != column ||
+                        TileRow(fmaxf(box.MinY, e.Box.MinY) - snaps) != row) {
+                        continue;
+                    }
+                    if (MayTie(shape, box, Ties.Shapes[e.Shape], e.Box)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Kept for the quads of earlier batches that come later; false when there is no room.
+bool KeepShape(const QuadBox& box, const QuadShape& shape, int32_t batch) {
+    const float reach = 2.0f * Adapter.Snap;
+    const int32_t column0 = TileColumn(box.MinX - reach), column1 = TileColumn(box.MaxX + reach);
+    const int32_t row0 = TileRow(box.MinY - reach), row1 = TileRow(box.MaxY + reach);
+    const int32_t entries = (column1 - column0 + 1) * (row1 - row0 + 1);
+    if (Ties.ShapeCount == MAX_SHAPES || Ties.TileEntryCount + entries > MAX_TILE_ENTRIES) return false;
+    const int32_t index = Ties.ShapeCount++;
+    Ties.Shapes[index] = shape;
+    for (int32_t row = row0; row <= row1; row++) {
+        for (int32_t column = column0; column <= column1; column++) {
+            int32_t& head = Ties.TileHead[batch][row * TILE_COLUMNS + column];
+            Ties.TileEntries[Ties.TileEntryCount] = TileEntry{box, index, head};
+            head = ++Ties.TileEntryCount;
+        }
+    }
+    return true;
+}
+
+// The waiting quads are drawn, and the open quad, past the open batch's quads, becomes the first
+// of the first batch.
+void DrawWaitingBeforeOpenQuad() {
+    QuadBatch& open = *Adapter.Batch;
+    BatchVertex quad[4];
+    for (int k = 0; k < 4; k++) quad[k] = open.Vertices[open.QuadCount * 4 + k];
+    const GLuint texture = open.Texture;
+    DrawBatches();
+    QuadBatch& first = Adapter.Batches[0];
+    first.Texture = texture;
+    for (int k = 0; k < 4; k++) first.Vertices[k] = quad[k];
+    Adapter.Batch = &first;
+}
+
+// The open quad goes into a batch of its own after the waiting ones, or when there is none free,
+// the waiting quads are drawn first.
+void MoveOpenQuadLast() {
+    QuadBatch* free = nullptr;
+    for (QuadBatch& batch : Adapter.Batches) {
+        if (batch.QuadCount == 0 && &batch != Adapter.Batch) {
+            free = &batch;
+            break;
+        }
+    }
+    if (!free) {
+        DrawWaitingBeforeOpenQuad();
+        return;
+    }
+    QuadBatch& open = *Adapter.Batch;
+    for (int k = 0; k < 4; k++) free->Vertices[k] = open.Vertices[open.QuadCount * 4 + k];
+    free->Texture = open.Texture;
+    Adapter.Batch = free;
+}
+
+// The open quad, complete and not wholly outside, joins its batch. A batch is drawn before the
+// batches after it, whose quads came earlier: the quad may join it only where it cannot give a
+// pixel the same depth as any of theirs, since the depth test would then keep the other one of
+// the two. Otherwise, or with no room to keep its place, the waiting quads are drawn first.
+void AddQuad() {
+    const int32_t batch = static_cast<int32_t>(Adapter.Batch - Adapter.Batches);
+    bool later = false;
+    for (int32_t k = batch + 1; k < MAX_BATCHES && !later; k++) later = Adapter.Batches[k].QuadCount > 0;
+    if (batch == 0 && !later) {  // drawn first and last: nothing to keep
+        Adapter.Batch->QuadCount++;
+        return;
+    }
+    QuadBox box;
+    QuadShape shape;
+    const bool bounded = MakeShape(&Adapter.Batch->Vertices[Adapter.Batch->QuadCount * 4], box, shape);
+    if (later && (!bounded || MayTieWithLater(box, shape, batch))) MoveOpenQuadLast();
+    QuadBatch& open = *Adapter.Batch;
+    if (&open != Adapter.Batches) {
+        if (!bounded) {
+            open.UnboundedCount++;
+        } else if (!KeepShape(box, shape, static_cast<int32_t>(&open - Adapter.Batches))) {
+            DrawWaitingBeforeOpenQuad();
+        }
+    }
+    Adapter.Batch->QuadCount++;
+}
+
+// The last waiting batch of this texture, or a free one after the waiting ones. Quads of different
+// textures wait side by side only while the depth test decides between them (OrderFree): otherwise
+// only the last batch may take more, and a new texture draws the waiting quads first, as does a
+// ninth texture.
+QuadBatch* BatchFor(GLuint texture) {
+    QuadBatch* last = nullptr;
+    QuadBatch* mine = nullptr;
+    QuadBatch* free = nullptr;
+    for (QuadBatch& batch : Adapter.Batches) {
+        if (batch.QuadCount > 0) {
+            last = &batch;
+            if (batch.Texture == texture) mine = &batch;
+        } else if (!free) {
+            free = &batch;
+        }
+    }
+    if (mine && mine == last) return mine;
+    const bool orderFree = OrderFree();
+    if (mine && orderFree) return mine;
+    if (last && (!free || !orderFree)) {
         AdapterFlush();
         free = &Adapter.Batches[0];
     }
@@ -516,11 +933,14 @@ BatchVertex& NextCorner() {
     if (!Adapter.Batch) Adapter.Batch = BatchFor(Adapter.BoundTexture);
     QuadBatch& batch = *Adapter.Batch;
     if (Adapter.CornerCount == 0 && batch.QuadCount == MAX_BATCH_QUADS) {
-        // Drawn early. Other batches wait beside it only while the order between textures does
-        // not matter (OrderFree).
-        DrawBatches(&batch);
+        // All are drawn, in their order, and the batch goes on as the first.
+        const GLuint texture = batch.Texture;
+        DrawBatches();
+        Adapter.Batches[0].Texture = texture;
+        Adapter.Batch = &Adapter.Batches[0];
     }
-    return batch.Vertices[batch.QuadCount * 4 + Adapter.CornerCount];
+    QuadBatch& open = *Adapter.Batch;
+    return open.Vertices[open.QuadCount * 4 + Adapter.CornerCount];
 }
 
 bool ModelViewMode() { return Adapter.MatrixMode == GL_MODELVIEW; }
@@ -788,7 +1208,8 @@ void SpreadRgb(const uint8_t* rgb, size_t rgbStride, GLsizei width, GLsizei rows
 
 // The adapter's state as for a new context; the GL underneath is not asked or told.
 void ForgetState() {
-    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = 0;
+    for (QuadBatch& batch : Adapter.Batches) batch.QuadCount = batch.UnboundedCount = 0;
+    ForgetShapes();
     Adapter.TextureCount = 0;
     Adapter.FrameTexture = 0;
     Adapter.FrameWidth = Adapter.FrameHeight = 0;
@@ -824,11 +1245,42 @@ const GLenum TAKEN_OVER_CAPS[] = {
     GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL, GL_TEXTURE_1D,
 };
 
+// The viewport as GL took it (within its largest size), and the tiles over it.
+void KnowViewport() {
+    GLint* v = Adapter.Viewport;
+    glGetIntegerv(GL_VIEWPORT, v);
+    for (int axis = 0; axis < 2; axis++) {
+        Adapter.TileOrigin[axis] = static_cast<float>(v[axis]);
+        Adapter.TileScale[axis] = v[2 + axis] > 0 ? static_cast<float>(axis == 0 ? TILE_COLUMNS : TILE_ROWS) / static_cast<float>(v[2 + axis]) : 0.0f;
+    }
+}
+
+// What places the quads' fragments: the viewport, the depth range and buffer, the grid of corner
+// positions and whether pixels are sampled at their centres alone.
+void KnowRasterisation() {
+    KnowViewport();
+    float range[2] = {0.0f, 1.0f};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    Adapter.DepthNear = range[0];
+    Adapter.DepthFar = range[1];
+    GLint bits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &bits);
+    Adapter.Snap = ldexpf(1.0f, -(bits < 0 ? 0 : (bits > 16 ? 16 : bits)));
+    bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    Adapter.DepthBuffer = bits > 0;
+    // Four steps of the buffer, and four of single precision near 1, which interpolation may take away.
+    Adapter.DepthMargin = ldexpf(4.0f, -(bits < 1 ? 1 : (bits > 32 ? 32 : bits))) + ldexpf(4.0f, -24);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    Adapter.Multisampled = samples > 0;
+}
+
 }  // namespace
 
 // Afterwards the GL underneath has the core's texture bound again, for the call that follows.
 [[gnu::noinline]] void AdapterFlush() {
-    DrawBatches(nullptr);
+    DrawBatches();
     BindLowerTexture(Adapter.BoundTexture);
 }
 
@@ -892,6 +1344,7 @@ void AdapterTakeOver() {
     glGetIntegerv(GL_PACK_SKIP_PIXELS, &Adapter.PackSkipPixels);
     glGetIntegerv(GL_DEPTH_FUNC, &value);
     Adapter.DepthFunc = static_cast<GLenum>(value);
+    KnowRasterisation();
     glGetIntegerv(GL_MATRIX_MODE, &value);
     Adapter.MatrixMode = static_cast<GLenum>(value);
     Matrix texture;
@@ -1281,6 +1734,7 @@ void APIENTRY AdapterViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (RefusedInBegin()) return;
     AdapterFlush();
     glViewport(x, y, width, height);
+    KnowViewport();
 }
 
 // Between glBegin and glEnd a colour belongs to the corners that follow: between quads the waiting

@@ -1,5 +1,5 @@
 // The batching GL layer of the Linux and browser programs, in front of the desktop driver or the
-// browser's GL emulation: batches of quads, transformed on the CPU and drawn in one call per
+// browser's GL emulation: batches of quads, transformed on the CPU and drawn in a few calls, by
 // texture, which spares a software GL its per-call cost of immediate mode, and what the emulation
 // lacks or gets wrong, rebuilt from what WebGL has.
 //
@@ -10,15 +10,24 @@
 // - Grouping: quads drawn in one call from arrays are cut into triangles and rounded otherwise
 //   than Mesa's immediate mode draws them: colours may differ by one step (of 255), depths by up
 //   to four steps of a 24-bit buffer, and in frames of the core's kind (`zul_gl_fuzz --frames`:
-//   20 to 80 cells, three textures) a lone pixel now and then shows another texel or face: 6
-//   pixels of 33,177,600 in 300 frames of 384 x 288, one in each of 6 frames; in the fuzzer's
-//   random sequences, at most 11 pixels of that window (0.01 %) on texel edges. Of the game's 13
-//   views in the tests' picture table, 11 are the same pixel for pixel and two differ in one
-//   pixel each, on a texel edge.
-// - Ties: under the depth test, quads of different textures are drawn by texture, not in the
-//   order they came; where two of them give a pixel the very same depth, the other one wins.
-//   The core draws each face once; frames like the above with faces of neighbouring cells in one
-//   plane differ in 0.008 % of their pixels.
+//   20 to 80 cells, each with one face, faces of neighbours in one plane, three textures) a few
+//   pixels now and then show another texel or face: 52 pixels of 110,592,000 in 1000 frames of
+//   384 x 288, in 8 of them, as many as while quads of different textures waited side by side
+//   whatever their depths; in the fuzzer's random sequences, at most 11 pixels of that window
+//   (0.01 %) on texel edges. Of the game's 13 views in the tests' picture table, 11 are the same
+//   pixel for pixel and two differ in one pixel each, on a texel edge; the transform's sums
+//   fused (as a driver with FMA might make them) give 2, 52 or 86 such pixels, not fewer.
+// - Ties: quads are drawn batch by batch, not in the order they came, only where no two of them
+//   that change places may give one pixel the same depth, so at equal depths the quad that GL
+//   would keep wins. Whether two may is told conservatively from their places on the window: the
+//   corners moved by the driver's snap (GL_SUBPIXEL_BITS), depths by four steps of the buffer
+//   and of single precision, and where they meet (an edge, a corner) pixel centre by pixel centre
+//   (under multisampling, anywhere). What stays inexact is the grouping's rounding: two faces in
+//   one place from different matrices, which the core never draws, tie or not by the last bits of
+//   their depths, which the grouping rounds otherwise. In frames like the above with either face
+//   of each cell, so that some faces lie in one place, 9,603 pixels of 110,592,000 differ in 1000
+//   frames (in 23), where 39,874 (in 31) differed while the layer drew by texture at ties, and
+//   490 (in 4) differ where each texture change draws the waiting quads.
 // - Mesa's history: after a colour given between glBegin and glEnd, Mesa's immediate mode carries
 //   a colour with every corner and interpolates it, where the batches hold it constant; textured
 //   or blended colours may then differ by a few steps. A glDrawPixels under texturing goes to GL,
@@ -38,11 +47,17 @@
 //   lies wholly beyond a side, by a margin far above the rounding of either transform, a quad
 //   whose corners all lie in that cube is left out without transforming them (the core's cells
 //   and cubes): only quads that the test of their corners leaves out, so the pixels are the same.
-// - 8 batches, one texture each, of at most 16384 quads (65536 corners, what 16-bit indices
-//   number). A ninth texture, or a full batch, draws the waiting quads first. Quads of different
-//   textures wait side by side only while the depth test decides between them by distance (on,
-//   GL_LESS, GL_LEQUAL, GL_GREATER or GL_GEQUAL, no blending, stencil or logic op); otherwise a
-//   new texture draws the waiting quads first, so they are drawn in the order they came.
+// - 8 batches of at most 16384 quads (65536 corners, what 16-bit indices number), drawn in turn;
+//   a quad joins the last batch of its texture. A full batch, or a new texture with no batch
+//   free, draws the waiting quads first. Quads of different textures wait side by side only while
+//   the depth test decides between them by distance (on, with a depth buffer, GL_LESS, GL_LEQUAL,
+//   GL_GREATER or GL_GEQUAL, no blending, stencil, logic op, smooth polygons or polygon offset);
+//   otherwise a new texture draws the waiting quads first, so they are drawn in the order they
+//   came. A quad that may tie with a quad of a later batch (see Ties) goes into a batch of its own
+//   after them; with none free, the waiting quads are drawn first. The places of the quads of
+//   batches after the first are kept for this in 32 x 32 tiles of the viewport, 16384 quads in
+//   65536 tile entries; beyond that, the waiting quads are drawn first. A quad with a corner at or
+//   behind the eye has no place known here and is taken to tie with every quad.
 // - The model-view stack is its own, 32 deep, as Mesa's: a push beyond it and a pop below the
 //   bottom raise GL_STACK_OVERFLOW and GL_STACK_UNDERFLOW and change nothing, as GL does. The
 //   projection and texture matrices stay with the GL underneath.
