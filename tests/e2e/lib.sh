@@ -721,8 +721,9 @@ copy_sources() {
 }
 
 # save_world_zero ID MAP WHAT: Ctrl+S in the window ID (zoom 3) of a program showing the start
-# dungeon; waits (up to 90 s) until the save has put MAP in place, with no new file left beside
-# it, and its message is gone; MAP must hold exactly the bytes of world 0 (expected_picture map).
+# dungeon; waits (up to e2e_transfer_seconds) until the save has put MAP in place, with no new
+# file left beside it, and its message is gone; MAP must hold exactly the bytes of world 0
+# (expected_picture map).
 save_world_zero() {
     local id=$1 map=$2 what=$3 deadline
     [ -s "$work/world0.map" ] || "$build/tests/expected_picture" map "$work/world0.map" ||
@@ -732,7 +733,7 @@ save_world_zero() {
     deadline=$((SECONDS + e2e_transfer_seconds))
     while [ "$SECONDS" -lt "$deadline" ] && { ! [ -f "$map" ] || [ -e "$map.saving" ]; }; do sleep 0.5; done
     [ -f "$map" ] && ! [ -e "$map.saving" ] ||
-        e2e_fail "$what: 90 s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
+        e2e_fail "$what: ${e2e_transfer_seconds} s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
     cmp -s "$map" "$work/world0.map" || e2e_fail "$what: $map ($(stat -c %s "$map") bytes) does not hold world 0's bytes"
     # The save's last step still shows its message; keys pressed before it ends would be lost.
     wait_for_transfer_end "$what" "$e2e_transfer_seconds"
