@@ -352,22 +352,24 @@ press_ctrl() {
 # is Wine's foreground window, which a click makes it once Wine has handled the click: with
 # several copies on a busy machine, the first press may come before that.
 press_ctrl_seen() {
-    local key=$1 what=$2 deadline=$((SECONDS + e2e_start_seconds)) pressed presses=0
+    local key=$1 what=$2 presses=0 pressed_at=0
     shift 2
-    seen=""
-    while :; do
+    wait_until "$e2e_start_seconds" "$what after Ctrl+$key" pressing_ctrl "$key" "$@"
+    [ "$presses" = 1 ] || e2e_step "($what came after $presses presses of Ctrl+$key)"
+}
+
+# pressing_ctrl KEY CONDITION...: press_ctrl_seen's condition for wait_until: presses Ctrl+KEY at
+# the first call and whenever 20 s have passed since the last press, then asks CONDITION. It
+# counts in press_ctrl_seen's own presses and pressed_at.
+pressing_ctrl() {
+    local key=$1
+    shift
+    if [ "$presses" = 0 ] || [ $((SECONDS - pressed_at)) -ge 20 ]; then
         press_ctrl "$key"
         presses=$((presses + 1))
-        pressed=$SECONDS
-        while [ $((SECONDS - pressed)) -lt 20 ]; do
-            if "$@"; then
-                [ "$presses" = 1 ] || e2e_step "($what came after $presses presses of Ctrl+$key)"
-                return 0
-            fi
-            [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $e2e_start_seconds s for $what after Ctrl+$key${seen:+; seen: $seen}"
-            sleep 0.2
-        done
-    done
+        pressed_at=$SECONDS
+    fi
+    "$@"
 }
 
 # yellow_pixels FILE ZOOM [X Y]: how many screen pixels of the progress message's place are pure
