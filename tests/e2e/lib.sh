@@ -383,20 +383,18 @@ yellow_pixels() {
 
 # message_shown ZOOM X Y / message_gone ZOOM X Y: the progress or failure message is on screen
 # (more than 50 yellow pixels in its place), or is not (fewer than 10), in a window at (X, Y).
-message_shown() {
-    local yellow
-    screenshot "$work/message.png"
-    yellow=$(yellow_pixels "$work/message.png" "$@")
-    seen="$yellow yellow pixels in the message's place"
-    [ "$yellow" -gt 50 ]
-}
+message_shown() { message_yellow -gt 50 "$@"; }
+message_gone() { message_yellow -lt 10 "$@"; }
 
-message_gone() {
-    local yellow
+# message_yellow TEST LIMIT ZOOM X Y: on a new screenshot, the count of yellow pixels in the
+# message's place (put into $seen) passes `[ COUNT TEST LIMIT ]`.
+message_yellow() {
+    local test=$1 limit=$2 yellow
+    shift 2
     screenshot "$work/message.png"
     yellow=$(yellow_pixels "$work/message.png" "$@")
     seen="$yellow yellow pixels in the message's place"
-    [ "$yellow" -lt 10 ]
+    [ "$yellow" "$test" "$limit" ]
 }
 
 # wait_for_transfer WHAT [ZOOM X Y]: a save or a load that was just started shows its progress
