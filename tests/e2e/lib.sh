@@ -725,28 +725,25 @@ copy_sources() {
 # file left beside it, and its message is gone; MAP must hold exactly the bytes of world 0
 # (expected_picture map).
 save_world_zero() {
-    local id=$1 map=$2 what=$3 deadline
+    local id=$1 map=$2 what=$3
     [ -s "$work/world0.map" ] || "$build/tests/expected_picture" map "$work/world0.map" ||
         e2e_fail "expected_picture could not write world 0's map"
     focus_window "$id"
     press_ctrl s
-    deadline=$((SECONDS + e2e_transfer_seconds))
-    while [ "$SECONDS" -lt "$deadline" ] && { ! [ -f "$map" ] || [ -e "$map.saving" ]; }; do sleep 0.5; done
-    [ -f "$map" ] && ! [ -e "$map.saving" ] ||
-        e2e_fail "$what: ${e2e_transfer_seconds} s after Ctrl+S, $map is $(stat -c '%s bytes' "$map" 2>/dev/null || echo missing) and $map.saving $( [ -e "$map.saving" ] && echo is there || echo is gone)"
+    wait_until "$e2e_transfer_seconds" "$what: the save to put $map in place" map_in_place "$map"
     cmp -s "$map" "$work/world0.map" || e2e_fail "$what: $map ($(stat -c %s "$map") bytes) does not hold world 0's bytes"
     # The save's last step still shows its message; keys pressed before it ends would be lost.
     wait_for_transfer_end "$what" "$e2e_transfer_seconds"
 }
 
+# map_in_place MAP: a save has put MAP in place and left no new file beside it (what it saw in $seen).
+map_in_place() {
+    seen="$1 is $(stat -c '%s bytes' "$1" 2>/dev/null || echo missing) and $1.saving $([ -e "$1.saving" ] && echo is there || echo is gone)"
+    [ -f "$1" ] && ! [ -e "$1.saving" ]
+}
+
 # wait_for_transfer_end WHAT SECONDS: waits until no map transfer's message is on screen (zoom 3):
 # the program handles keys again.
 wait_for_transfer_end() {
-    local deadline=$((SECONDS + $2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        screenshot "$work/transfer.png"
-        [ "$(yellow_pixels "$work/transfer.png" 3)" -lt 10 ] && return 0
-        sleep 0.5
-    done
-    e2e_fail "$1: the map transfer's message was still on screen after $2 s"
+    wait_until "$2" "$1: the map transfer's message to go" message_gone 3
 }
