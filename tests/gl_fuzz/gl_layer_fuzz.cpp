@@ -457,9 +457,8 @@ int MeasureFrames(uint64_t count) {
         framesDiffering += d > 0 ? 1 : 0;
         if (d > 0) printf("frame %llu: %d pixels differ\n", static_cast<unsigned long long>(seed), d);
         pixels += static_cast<long long>(direct.Width) * direct.Height;
-        if (!CompareOutcomes(direct, layered, WINDOW_WIDTH * WINDOW_HEIGHT).empty()) {
-            printf("frame %llu: %s\n", static_cast<unsigned long long>(seed), CompareOutcomes(direct, layered, WINDOW_WIDTH * WINDOW_HEIGHT).c_str());
-        }
+        const std::string otherwise = CompareOutcomes(direct, layered, WINDOW_WIDTH * WINDOW_HEIGHT);
+        if (!otherwise.empty()) printf("frame %llu: %s\n", static_cast<unsigned long long>(seed), otherwise.c_str());
     }
     printf("%llu frames: %lld of them differ, %lld pixels of %lld (%.6f %%)\n", static_cast<unsigned long long>(count),
            framesDiffering, differing, pixels, 100.0 * differing / pixels);
