@@ -60,12 +60,27 @@ struct GlTable {
 #define GL_TABLE_MEMBER(name, gl, parameters, arguments) void(APIENTRY* name) parameters;
     GL_ENTRY_POINTS(GL_TABLE_MEMBER)
 #undef GL_TABLE_MEMBER
+    // The scene's loop of cells (render/scene_cells.h) made with this table's own functions
+    // called directly, which a layer may give so that its usual ways are compiled into the loop.
+    // It answers false, and makes no call, where Gl's entries are not all its own: the core then
+    // makes the loop call by call through the table, so a table with one entry swapped sees every
+    // call. Null in every table but the batching layer's.
+    bool (*SceneCells)() = nullptr;
 };
 
 // Every GL call of the core goes through this table: Gl.Clear(...) where GL's own call would be
 // glClear(...). Empty until the back end fills it at its start, before the core runs (in the
 // browser program it holds the batching layer's entry points from the start).
 extern GlTable Gl;
+
+// The table's entry points as a type of static functions that call through Gl, for code written
+// once over the GL calls it makes (render/scene_cells.h).
+struct GlTableCalls {
+#define GL_TABLE_CALL(name, gl, parameters, arguments) \
+    static void name parameters { Gl.name arguments; }
+    GL_ENTRY_POINTS(GL_TABLE_CALL)
+#undef GL_TABLE_CALL
+};
 
 // The table of the system's own GL and GLU, for the back ends that hand the core's calls
 // straight to the driver.

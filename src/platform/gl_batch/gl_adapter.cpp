@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "render/scene_cells.h"
 
 namespace {
 
@@ -1796,5 +1797,33 @@ GlTable AdapterGlTable() {
 #define GL_ADAPTER_ENTRY(name, gl, parameters, arguments) table.name = Adapter##name;
     GL_ENTRY_POINTS(GL_ADAPTER_ENTRY)
 #undef GL_ADAPTER_ENTRY
+    table.SceneCells = AdapterSceneCells;
     return table;
+}
+
+namespace {
+
+// The adapter's entry points as static functions for the scene's cells: defined above, in this
+// file, so the compiler may fold them into the loop.
+struct AdapterCalls {
+#define GL_ADAPTER_CALL(name, gl, parameters, arguments) \
+    static void name parameters { Adapter##name arguments; }
+    GL_ENTRY_POINTS(GL_ADAPTER_CALL)
+#undef GL_ADAPTER_CALL
+};
+
+bool GlIsTheAdapters() {
+    bool same = true;
+#define GL_ADAPTER_SAME(name, gl, parameters, arguments) same = same && Gl.name == Adapter##name;
+    GL_ENTRY_POINTS(GL_ADAPTER_SAME)
+#undef GL_ADAPTER_SAME
+    return same;
+}
+
+}  // namespace
+
+bool AdapterSceneCells() {
+    if (!GlIsTheAdapters()) return false;
+    DrawSceneCellsWith<AdapterCalls>();
+    return true;
 }

@@ -88,8 +88,14 @@
 
 #include "platform/gl_api.h"
 
-// The core's GL table with every entry point taken by the adapter.
+// The core's GL table with every entry point taken by the adapter, and the scene's cells made
+// with them called directly (AdapterSceneCells).
 GlTable AdapterGlTable();
+
+// The scene's loop of cells with the adapter's entry points called directly, their usual ways
+// compiled into it: the table's SceneCells. False, with no call made, where Gl's entries are not
+// all the adapter's.
+bool AdapterSceneCells();
 
 // Whether the core's table holds the adapter's entry points: a context made for a program that
 // draws straight to GL is left to the core's own calls.
