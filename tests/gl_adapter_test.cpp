@@ -14,6 +14,7 @@
 #include "platform/gl_batch/gl_adapter.h"
 #include "render/scene_pass.h"
 #include "support/gl_sequence.h"
+#include "support/recording_gl.h"
 #include "support/gl_window.h"
 #include "world/generator.h"
 #include "world/world.h"
@@ -255,13 +256,12 @@ int CountDifferingInClumps(const Picture& a, const Picture& b) {
     return clumped;
 }
 
-// The scene as a frame draws it, cells, flag cubes and shots, drawn straight to GL or through
-// the layer, which takes over the context's state as the direct frames left it.
-Picture DrawScene(bool throughLayer) {
-    if (throughLayer) {
-        Gl = ADAPTED_GL;
-        AdapterTakeOver();
-    }
+// The scene as a frame draws it, cells, flag cubes and shots, drawn with the GL table set to
+// `table`: straight to GL, or through the layer, which takes over the context's state as the
+// direct frames left it.
+Picture DrawScene(const GlTable& table) {
+    Gl = table;
+    if (table.Clear == AdapterClear) AdapterTakeOver();
     Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Gl.LoadIdentity();
     Gl.Viewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
@@ -274,6 +274,32 @@ Picture DrawScene(bool throughLayer) {
     Gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
     Gl = DIRECT_GL;
     return picture;
+}
+
+// The layer's table with one entry swapped for one that counts the corners and hands them on:
+// the layer's own loop of the cells is not its then, and each of the core's calls goes through
+// the table.
+int32_t CountedCorners = 0;
+void APIENTRY CountCorner(GLfloat x, GLfloat y, GLfloat z) {
+    CountedCorners++;
+    AdapterVertex3f(x, y, z);
+}
+GlTable AdaptedWithCornersCounted() {
+    GlTable table = ADAPTED_GL;
+    table.Vertex3f = CountCorner;
+    return table;
+}
+
+// The corners that the frame gives the table.
+int32_t CornersOfScene() {
+    GlRecording recording;
+    ScenePass();
+    for (int32_t k = 1; k < MAX_PROJECTILES; k++) {
+        if (App.Projectiles[k].InUse) DrawProjectile(App.Projectiles[k].Position);
+    }
+    int32_t corners = 0;
+    for (const GlCall& call : recording.Calls) corners += call.Op == GlOp::Vertex3f ? 1 : 0;
+    return corners;
 }
 
 enum Match {
@@ -333,14 +359,20 @@ TEST_F(GlAdapter, FramesThroughTheLayerMatchTheDirectOnes) {
                 slot++;
             }
         }
-        const Picture direct = DrawScene(false);
-        const Picture layered = DrawScene(true);
+        const Picture direct = DrawScene(DIRECT_GL);
+        const Picture layered = DrawScene(ADAPTED_GL);
         // Quads rejected before their corners are transformed are only ones that the layer's
         // own test of their corners leaves out: the frame is the same byte for byte.
         AdapterRejectEarly(false);
-        const Picture everyCornerTransformed = DrawScene(true);
+        const Picture everyCornerTransformed = DrawScene(ADAPTED_GL);
         AdapterRejectEarly(true);
         EXPECT_TRUE(layered == everyCornerTransformed) << "early rejection changed the frame";
+        // The layer's loop of the cells with its entry points called directly makes the calls
+        // that the core makes through the table.
+        CountedCorners = 0;
+        const Picture callByCall = DrawScene(AdaptedWithCornersCounted());
+        EXPECT_TRUE(layered == callByCall) << "the layer's own loop of the cells changed the frame";
+        EXPECT_EQ(CountedCorners, CornersOfScene()) << "a swapped entry of the layer's table missed corners";
         const int differing = CountDiffering(layered, direct);
         ASSERT_GT(CountCovered(direct), FRAME_WIDTH * FRAME_HEIGHT / 10);
         if (view.Expected == SAME) {

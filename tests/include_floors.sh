@@ -7,10 +7,11 @@ src=${1:-"$(dirname "$0")/../src"}
 
 # The floors. Each folder names the folders it stands on; it may include its own headers and
 # those of every folder below it, however far down. A folder that is not listed may include
-# nothing outside itself.
+# nothing outside itself. The batching layer stands on render so that it can compile the scene's
+# loop of cells (render/scene_cells.h) with its own entry points called directly.
 floors='
 platform:
-platform/gl_batch: platform
+platform/gl_batch: platform render
 platform/posix: platform
 platform/sdl: platform platform/gl_batch platform/posix
 platform/web: platform platform/gl_batch
