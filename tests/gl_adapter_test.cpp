@@ -14,8 +14,8 @@
 #include "platform/gl_batch/gl_adapter.h"
 #include "render/scene_pass.h"
 #include "support/gl_sequence.h"
-#include "support/recording_gl.h"
 #include "support/gl_window.h"
+#include "support/recording_gl.h"
 #include "world/generator.h"
 #include "world/world.h"
 
