@@ -256,6 +256,14 @@ int CountDifferingInClumps(const Picture& a, const Picture& b) {
     return clumped;
 }
 
+// The calls of the scene as a frame makes them: cells, flag cubes and shots.
+void SceneWithShots() {
+    ScenePass();
+    for (int32_t k = 1; k < MAX_PROJECTILES; k++) {
+        if (App.Projectiles[k].InUse) DrawProjectile(App.Projectiles[k].Position);
+    }
+}
+
 // The scene as a frame draws it, cells, flag cubes and shots, drawn with the GL table set to
 // `table`: straight to GL, or through the layer, which takes over the context's state as the
 // direct frames left it.
@@ -265,10 +273,7 @@ Picture DrawScene(const GlTable& table) {
     Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Gl.LoadIdentity();
     Gl.Viewport(0, 0, FRAME_WIDTH, FRAME_HEIGHT);
-    ScenePass();
-    for (int32_t k = 1; k < MAX_PROJECTILES; k++) {
-        if (App.Projectiles[k].InUse) DrawProjectile(App.Projectiles[k].Position);
-    }
+    SceneWithShots();
     Gl.LoadIdentity();
     Picture picture(FRAME_WIDTH * FRAME_HEIGHT * 3);
     Gl.ReadPixels(0, 0, FRAME_WIDTH, FRAME_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
@@ -293,10 +298,7 @@ GlTable AdaptedWithCornersCounted() {
 // The corners that the frame gives the table.
 int32_t CornersOfScene() {
     GlRecording recording;
-    ScenePass();
-    for (int32_t k = 1; k < MAX_PROJECTILES; k++) {
-        if (App.Projectiles[k].InUse) DrawProjectile(App.Projectiles[k].Position);
-    }
+    SceneWithShots();
     int32_t corners = 0;
     for (const GlCall& call : recording.Calls) corners += call.Op == GlOp::Vertex3f ? 1 : 0;
     return corners;
